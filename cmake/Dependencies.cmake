@@ -1,0 +1,22 @@
+# All third-party code comes from Debian packages (see scripts/deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(glm REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(utf8cpp REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(LibLZMA REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+
+# Lua 5.3 is compiled as C: its errors are longjmps, never C++ exceptions.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+add_library(harl_asio INTERFACE)
+target_compile_definitions(harl_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(harl_asio INTERFACE Threads::Threads)
+add_library(Harl::asio ALIAS harl_asio)
