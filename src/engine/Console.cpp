@@ -1,0 +1,125 @@
+#include "engine/Console.h"
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+const char* LogTypeName(LogType type) {
+  switch (type) {
+    case LogType::Log: return "log";
+    case LogType::Warning: return "warning";
+    case LogType::Error: return "error";
+    case LogType::Assert: return "assert";
+    case LogType::Exception: return "exception";
+  }
+  return "log";
+}
+
+namespace {
+
+struct ConsoleState {
+  std::mutex mutex;  // guards everything below; never held while a listener or the sink runs
+  ConsoleSink sink;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<LogMessageListener>>> listeners;
+  std::uint64_t nextId = 1;
+  Console::StackTraceProvider stackTrace;
+};
+
+ConsoleState& State() {
+  static ConsoleState state;
+  return state;
+}
+
+std::mutex& StderrMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Each channel has its own recognisable mark so a person (or a test) can tell them apart in one stream.
+void WriteToStderr(LogType type, std::string_view text, std::string_view stackTrace) {
+  const char* mark = "";
+  switch (type) {
+    case LogType::Log: mark = ""; break;
+    case LogType::Warning: mark = "[warning] "; break;
+    case LogType::Error:
+    case LogType::Assert:
+    case LogType::Exception: mark = "[error] "; break;
+  }
+  std::lock_guard lock(StderrMutex());
+  std::fprintf(stderr, "%s%.*s\n", mark, static_cast<int>(text.size()), text.data());
+  if (!stackTrace.empty()) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(stackTrace.size()), stackTrace.data());
+  }
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+namespace Console {
+
+void Log(std::string_view text) { Write(LogType::Log, text); }
+void Warning(std::string_view text) { Write(LogType::Warning, text); }
+void Error(std::string_view text) { Write(LogType::Error, text); }
+
+void Write(LogType type, std::string_view text, std::string_view stackTrace) {
+  ConsoleSink sink;
+  std::vector<std::shared_ptr<LogMessageListener>> listeners;
+  {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    sink = state.sink;
+    listeners.reserve(state.listeners.size());
+    for (auto& entry : state.listeners) listeners.push_back(entry.second);
+  }
+  if (sink) {
+    sink(type, text, stackTrace);
+  } else {
+    WriteToStderr(type, text, stackTrace);
+  }
+  if (listeners.empty()) return;
+  const std::string textCopy(text);
+  const std::string stackCopy(stackTrace);
+  for (auto& listener : listeners) (*listener)(textCopy, stackCopy, type);
+}
+
+std::uint64_t AddLogMessageListener(LogMessageListener listener) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  const auto id = state.nextId++;
+  state.listeners.emplace_back(id, std::make_shared<LogMessageListener>(std::move(listener)));
+  return id;
+}
+
+void RemoveLogMessageListener(std::uint64_t id) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  std::erase_if(state.listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+ConsoleSink SetSink(ConsoleSink sink) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  return std::exchange(state.sink, std::move(sink));
+}
+
+void SetStackTraceProvider(StackTraceProvider provider) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  state.stackTrace = std::move(provider);
+}
+
+std::string CurrentStackTrace() {
+  StackTraceProvider provider;
+  {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    provider = state.stackTrace;
+  }
+  return provider ? provider() : std::string();
+}
+
+}  // namespace Console
+}  // namespace Engine
