@@ -1,6 +1,8 @@
 #include "engine/Console.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
