@@ -1,0 +1,40 @@
+#pragma once
+// The engine loop. One frame runs these steps in order:
+//   time (the clock is sampled) -> frame steps added by subsystems (input) -> start (behaviours that are
+//   new and enabled) -> update -> routines -> late update -> end of frame (routines waiting for it, then
+//   OnEndOfFrame) -> deferred destruction.
+// Run() repeats frames, pacing them to Application::targetFrameRate unless pacing is off (headless mode
+// runs frames back to back), until a quit is requested or a frame/time limit is reached, then shuts down:
+// OnApplicationQuit to every behaviour, then every scene (the persistent one too) is destroyed.
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Engine {
+
+struct RunOptions {
+  std::int64_t maxFrames = -1;  // stop after this many frames; -1 for no limit
+  double maxSeconds = -1.0;     // stop after this much real time; negative for no limit
+  bool paced = true;            // sleep to the target frame rate
+};
+
+class FrameLoop {
+ public:
+  static void RunFrame();
+  // Runs frames until quit or a limit, then Shutdown(). Returns the number of frames run.
+  static std::int64_t Run(const RunOptions& options);
+  // The quit path: OnApplicationQuit to every behaviour of an active object, then everything is destroyed.
+  static void Shutdown();
+  // Tells every behaviour of an active object that the application was paused (true) or resumed (false).
+  static void SetPaused(bool paused);
+  static bool IsPaused();
+
+  // Subsystem steps that run after the clock and before the start step (input), in the order added.
+  static void AddEarlyFrameStep(std::string name, std::function<void()> step);
+
+  // Everything back to a fresh process: objects, scenes, routines, clock, application settings.
+  static void Reset();
+};
+
+}  // namespace Engine

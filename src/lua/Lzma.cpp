@@ -1,0 +1,172 @@
+// Decoding keeps memory to what the output needs: a stream's dictionary size is only an upper bound of
+// how far back its matches reach, and no match can reach before the start of the output, so the header
+// handed to liblzma has its dictionary size lowered to the output bound. A header claiming a 4 GiB
+// dictionary for a few kilobytes of scripts then costs a few kilobytes.
+#include "lua/Lzma.h"
+
+#include <lzma.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace HarlGame::Lzma {
+namespace {
+
+constexpr std::uint64_t kUnknownSize = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint32_t kMinDictionary = 4096;
+constexpr std::size_t kMinGrowStep = 64 * 1024;
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint64_t ReadU64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(ReadU32(p)) | static_cast<std::uint64_t>(ReadU32(p + 4)) << 32;
+}
+
+void WriteU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void WriteU64(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+[[noreturn]] void ThrowCorrupt(const std::string& what) {
+  throw DecodeError(DecodeError::Kind::Corrupt, "corrupt LZMA stream: " + what);
+}
+
+[[noreturn]] void ThrowForCode(lzma_ret ret) {
+  switch (ret) {
+    case LZMA_FORMAT_ERROR:
+      ThrowCorrupt("invalid header");
+    case LZMA_OPTIONS_ERROR:
+      ThrowCorrupt("unsupported properties");
+    case LZMA_DATA_ERROR:
+      ThrowCorrupt("the coded data are damaged");
+    case LZMA_BUF_ERROR:
+      ThrowCorrupt("the stream is cut off");
+    case LZMA_MEM_ERROR:
+    case LZMA_MEMLIMIT_ERROR:
+      ThrowCorrupt("not enough memory to decode it");
+    default:
+      ThrowCorrupt("liblzma error " + std::to_string(static_cast<int>(ret)));
+  }
+}
+
+struct StreamGuard {
+  lzma_stream stream = LZMA_STREAM_INIT;
+  ~StreamGuard() { lzma_end(&stream); }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> DecodeAlone(std::span<const std::uint8_t> stream, std::size_t maxOutput) {
+  if (stream.size() < kAloneHeaderSize) {
+    ThrowCorrupt(std::to_string(stream.size()) + " bytes, shorter than its " +
+                 std::to_string(kAloneHeaderSize) + "-byte header");
+  }
+  const std::uint64_t declared = ReadU64(stream.data() + 5);
+  const std::optional<std::uint64_t> knownSize =
+      declared == kUnknownSize ? std::nullopt : std::optional<std::uint64_t>(declared);
+  if (knownSize && static_cast<std::int64_t>(*knownSize) < 0) {
+    ThrowCorrupt("negative uncompressed size " + std::to_string(static_cast<std::int64_t>(*knownSize)));
+  }
+  if (knownSize && *knownSize > maxOutput) {
+    throw DecodeError(DecodeError::Kind::OutputTooLarge,
+                      "the LZMA stream declares " + std::to_string(*knownSize) + " bytes, more than " +
+                          std::to_string(maxOutput));
+  }
+
+  std::array<std::uint8_t, kAloneHeaderSize> header;
+  std::memcpy(header.data(), stream.data(), kAloneHeaderSize);
+  const std::uint64_t outputBound = knownSize ? *knownSize : maxOutput;
+  const std::uint32_t dictionary = static_cast<std::uint32_t>(std::max<std::uint64_t>(
+      kMinDictionary, std::min<std::uint64_t>(ReadU32(header.data() + 1), outputBound)));
+  WriteU32(header.data() + 1, dictionary);
+
+  StreamGuard guard;
+  lzma_stream& s = guard.stream;
+  if (const lzma_ret ret = lzma_alone_decoder(&s, UINT64_MAX); ret != LZMA_OK) ThrowForCode(ret);
+
+  // One spare byte past the limit tells "exactly at the limit" from "beyond it" without a second pass.
+  const std::size_t capacity = maxOutput == std::numeric_limits<std::size_t>::max() ? maxOutput : maxOutput + 1;
+  std::vector<std::uint8_t> out;
+  if (knownSize) {
+    out.resize(static_cast<std::size_t>(*knownSize) + 1);
+  } else {
+    out.resize(std::min(capacity, std::max(kMinGrowStep, stream.size() * 4)));
+  }
+
+  s.next_in = header.data();
+  s.avail_in = header.size();
+  bool headerFed = false;
+  s.next_out = out.data();
+  s.avail_out = out.size();
+  for (;;) {
+    if (!headerFed && s.avail_in == 0) {
+      headerFed = true;
+      s.next_in = stream.data() + kAloneHeaderSize;
+      s.avail_in = stream.size() - kAloneHeaderSize;
+    }
+    const lzma_ret ret = lzma_code(&s, headerFed ? LZMA_FINISH : LZMA_RUN);
+    if (s.total_out > maxOutput) {
+      throw DecodeError(DecodeError::Kind::OutputTooLarge,
+                        "the LZMA stream decodes to more than " + std::to_string(maxOutput) + " bytes");
+    }
+    if (ret == LZMA_STREAM_END) break;
+    if (ret != LZMA_OK && ret != LZMA_BUF_ERROR) ThrowForCode(ret);
+    if (s.avail_out == 0 && !knownSize) {
+      const std::size_t used = out.size();
+      out.resize(std::min(capacity, used + std::max(kMinGrowStep, used)));
+      s.next_out = out.data() + used;
+      s.avail_out = out.size() - used;
+    } else if (ret == LZMA_BUF_ERROR) {
+      ThrowForCode(ret);
+    }
+  }
+  out.resize(static_cast<std::size_t>(s.total_out));
+  return out;
+}
+
+std::vector<std::uint8_t> EncodeAlone(std::span<const std::uint8_t> data, std::uint32_t preset) {
+  lzma_options_lzma options;
+  if (lzma_lzma_preset(&options, preset)) {
+    throw Engine::ArgumentError("LZMA preset " + std::to_string(preset) + " is not 0-9");
+  }
+  // A dictionary larger than the data buys nothing and costs every reader the memory.
+  options.dict_size = static_cast<std::uint32_t>(
+      std::clamp<std::uint64_t>(data.size(), LZMA_DICT_SIZE_MIN, options.dict_size));
+
+  StreamGuard guard;
+  lzma_stream& s = guard.stream;
+  if (lzma_alone_encoder(&s, &options) != LZMA_OK) {
+    throw Engine::Error("LZMA encoder could not start (out of memory)");
+  }
+  std::vector<std::uint8_t> out(kAloneHeaderSize + data.size() + data.size() / 64 + 1024);
+  s.next_in = data.data();
+  s.avail_in = data.size();
+  s.next_out = out.data();
+  s.avail_out = out.size();
+  for (;;) {
+    const lzma_ret ret = lzma_code(&s, LZMA_FINISH);
+    if (ret == LZMA_STREAM_END) break;
+    if (ret != LZMA_OK) throw Engine::Error("LZMA encoder failed (liblzma error " + std::to_string(ret) + ")");
+    if (s.avail_out == 0) {
+      const std::size_t used = out.size();
+      out.resize(used * 2);
+      s.next_out = out.data() + used;
+      s.avail_out = out.size() - used;
+    }
+  }
+  out.resize(static_cast<std::size_t>(s.total_out));
+  // liblzma writes "unknown size"; recording it lets readers allocate the output once.
+  WriteU64(out.data() + 5, data.size());
+  return out;
+}
+
+}  // namespace HarlGame::Lzma
