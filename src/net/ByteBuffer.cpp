@@ -39,16 +39,21 @@ std::size_t ByteBuffer::Take(std::size_t size, const char* operation) {
   const std::int64_t start = m_pos;
   const std::int64_t end = start + static_cast<std::int64_t>(size);
   if (start < 0 || end > static_cast<std::int64_t>(m_data.size())) {
-    throw Engine::OutOfRangeError(fmt::format("{}: {} byte(s) at position {} lie outside the buffer of {} bytes",
-                                              operation, size, m_pos, m_data.size()));
+    throw Engine::OutOfRangeError(
+        fmt::format("{}: {} byte(s) at position {} lie outside the buffer of {} bytes", operation, size,
+                    m_pos, m_data.size()));
   }
   m_pos = static_cast<std::int32_t>(end);
   return static_cast<std::size_t>(start);
 }
 
-std::uint8_t ByteBuffer::ReadByte() { return m_data[Take(1, "ReadByte")]; }
+std::uint8_t ByteBuffer::ReadByte() {
+  return m_data[Take(1, "ReadByte")];
+}
 
-std::int8_t ByteBuffer::ReadInt8() { return static_cast<std::int8_t>(m_data[Take(1, "ReadInt8")]); }
+std::int8_t ByteBuffer::ReadInt8() {
+  return static_cast<std::int8_t>(m_data[Take(1, "ReadInt8")]);
+}
 
 std::uint16_t ByteBuffer::ReadUShort() {
   const std::size_t at = Take(2, "ReadUShort");
@@ -92,7 +97,8 @@ std::string ByteBuffer::ReadUTF8() {
 std::vector<std::uint8_t> ByteBuffer::ReadBytes() {
   const std::uint16_t size = ReadUShort();
   const std::size_t at = Take(size, "ReadBytes");
-  return {m_data.begin() + static_cast<std::ptrdiff_t>(at), m_data.begin() + static_cast<std::ptrdiff_t>(at + size)};
+  return {m_data.begin() + static_cast<std::ptrdiff_t>(at),
+          m_data.begin() + static_cast<std::ptrdiff_t>(at + size)};
 }
 
 std::int32_t ByteBuffer::ReadVarInt() {
@@ -150,8 +156,8 @@ void ByteBuffer::WriteDouble(double value) {
 
 void ByteBuffer::WriteBlock(const std::uint8_t* bytes, std::size_t size, const char* operation) {
   if (size > kMaxBlockSize) {
-    throw Engine::ArgumentError(
-        fmt::format("{}: {} bytes do not fit the 16-bit length (at most {})", operation, size, kMaxBlockSize));
+    throw Engine::ArgumentError(fmt::format("{}: {} bytes do not fit the 16-bit length (at most {})",
+                                            operation, size, kMaxBlockSize));
   }
   WriteUShort(static_cast<std::uint16_t>(size));
   EnsureIncCapacity(size);

@@ -7,7 +7,8 @@
 //   8/16/32-bit integers   two's complement for the signed forms, so signed and unsigned write the same bytes
 //   double                 truncated toward zero to a signed 64-bit integer; reads yield an integral value
 //   UTF-8 text, byte array a u16 byte count, then the bytes; invalid UTF-8 in a received text reads as U+FFFD
-//   varint                 base-128, least significant group first, of the value's 32-bit pattern (1..5 bytes)
+//   varint                 base-128, least significant group first, of the value's 32-bit pattern (1..5
+//   bytes)
 //
 // Growth: a write that does not fit replaces the array by one of (old length + bytes needed + 1024), the old
 // contents at its start and zeros after. Writes overwrite at the cursor; they never insert.
