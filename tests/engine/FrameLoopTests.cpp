@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using Engine::GameObject;
+
+std::vector<std::string> g_calls;
+
+struct Recorder : Engine::Behaviour {
+  explicit Recorder(std::string name = "r") : tag(std::move(name)) {}
+  void OnAwake() override { Record("awake"); }
+  void OnEnable() override { Record("enable"); }
+  void OnStart() override { Record("start"); }
+  void OnUpdate() override { Record("update"); }
+  void OnLateUpdate() override { Record("late"); }
+  void OnEndOfFrame() override { Record("end"); }
+  void OnApplicationPause(bool paused) override { Record(paused ? "pause" : "resume"); }
+  void OnApplicationQuit() override { Record("quit"); }
+  void OnDisable() override { Record("disable"); }
+  void OnDestroy() override { Record("destroy"); }
+  void Record(const std::string& what) { g_calls.push_back(tag + ":" + what); }
+  std::string tag;
+};
+
+class FrameLoopTest : public TestSupport::EngineTest {
+ protected:
+  FrameLoopTest() { g_calls.clear(); }
+};
+
+TEST_F(FrameLoopTest, CallbacksRunInTheirFixedOrder) {
+  auto* go = GameObject::Create();
+  auto* r = go->AddComponent<Recorder>();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r:awake", "r:enable"}));
+  Frame();
+  Frame();
+  Engine::FrameLoop::SetPaused(true);
+  Engine::FrameLoop::SetPaused(false);
+  Engine::Object::Destroy(r);  // a component waiting for destruction gets no more per-frame calls
+  Frame();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r:awake", "r:enable", "r:start", "r:update", "r:late", "r:end",
+                                               "r:update", "r:late", "r:end", "r:pause", "r:resume", "r:disable",
+                                               "r:destroy"}));
+}
+
+TEST_F(FrameLoopTest, InactiveObjectsWakeWhenActivated) {
+  auto* go = GameObject::Create();
+  go->SetActive(false);
+  go->AddComponent<Recorder>();
+  Frame();
+  EXPECT_TRUE(g_calls.empty());
+  go->SetActive(true);
+  Frame();
+  go->SetActive(false);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r:awake", "r:enable", "r:start", "r:update", "r:late", "r:end",
+                                               "r:disable"}));
+}
+
+TEST_F(FrameLoopTest, ComponentAddedDuringUpdateStartsNextFrame) {
+  struct Spawner : Engine::Behaviour {
+    void OnUpdate() override {
+      if (!spawned) GetGameObject()->AddComponent<Recorder>("late-comer");
+      spawned = true;
+    }
+    bool spawned = false;
+  };
+  GameObject::Create()->AddComponent<Spawner>();
+  Frame();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"late-comer:awake", "late-comer:enable"}));
+  Frame();
+  EXPECT_EQ(g_calls.at(2), "late-comer:start");
+  EXPECT_EQ(g_calls.at(3), "late-comer:update");
+}
+
+TEST_F(FrameLoopTest, AnExceptionInOneCallbackDoesNotStopTheFrame) {
+  struct Thrower : Engine::Behaviour {
+    const char* TypeName() const override { return "Thrower"; }
+    void OnUpdate() override { throw std::runtime_error("boom"); }
+  };
+  auto* go = GameObject::Create();
+  go->AddComponent<Thrower>();
+  go->AddComponent<Recorder>();
+  Frame();
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "r:update"), g_calls.end());
+  const auto errors = console.Texts(Engine::LogType::Exception);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Thrower.OnUpdate: boom");
+}
+
+TEST_F(FrameLoopTest, RunStopsAtTheFrameLimitThroughTheQuitPath) {
+  auto* go = GameObject::Create();
+  go->AddComponent<Recorder>();
+  Engine::RunOptions options;
+  options.maxFrames = 3;
+  options.paced = false;
+  EXPECT_EQ(Engine::FrameLoop::Run(options), 3);
+  const std::vector<std::string> tail(g_calls.end() - 3, g_calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"r:quit", "r:disable", "r:destroy"}));
+  EXPECT_EQ(Engine::ObjectLifetime::LiveCount(), 0u);
+}
+
+TEST_F(FrameLoopTest, QuitRequestEndsTheLoopAfterTheFrame) {
+  struct Quitter : Engine::Behaviour {
+    void OnUpdate() override {
+      if (++frames == 2) Engine::Application::Quit();
+    }
+    int frames = 0;
+  };
+  GameObject::Create()->AddComponent<Quitter>();
+  Engine::RunOptions options;
+  options.paced = false;
+  EXPECT_EQ(Engine::FrameLoop::Run(options), 2);
+}
+
+TEST_F(FrameLoopTest, ClockValuesFollowTheManualClockAndTimeScale) {
+  Frame(0.1);
+  EXPECT_EQ(Engine::Time::frameCount(), 1);
+  EXPECT_FLOAT_EQ(Engine::Time::deltaTime(), 0.0f);  // the first frame has nothing to measure against
+  Frame(0.1);
+  EXPECT_NEAR(Engine::Time::deltaTime(), 0.1f, 1e-6);
+  Engine::Time::SetTimeScale(0.5f);
+  Frame(0.2);
+  EXPECT_NEAR(Engine::Time::deltaTime(), 0.1f, 1e-6);
+  EXPECT_NEAR(Engine::Time::unscaledDeltaTime(), 0.2f, 1e-6);
+  EXPECT_NEAR(Engine::Time::time(), 0.2f, 1e-6);
+  EXPECT_NEAR(Engine::Time::unscaledTime(), 0.3f, 1e-6);
+  EXPECT_NEAR(Engine::Time::realtimeSinceStartup(), 0.4f, 1e-6);
+  Frame(10.0);  // a long stall counts as the maximum delta
+  EXPECT_NEAR(Engine::Time::unscaledDeltaTime(), Engine::Time::maximumDeltaTime(), 1e-6);
+}
+
+}  // namespace
