@@ -94,7 +94,8 @@ std::vector<std::uint8_t> DecodeAlone(std::span<const std::uint8_t> stream, std:
   if (const lzma_ret ret = lzma_alone_decoder(&s, UINT64_MAX); ret != LZMA_OK) ThrowForCode(ret);
 
   // One spare byte past the limit tells "exactly at the limit" from "beyond it" without a second pass.
-  const std::size_t capacity = maxOutput == std::numeric_limits<std::size_t>::max() ? maxOutput : maxOutput + 1;
+  const std::size_t capacity =
+      maxOutput == std::numeric_limits<std::size_t>::max() ? maxOutput : maxOutput + 1;
   std::vector<std::uint8_t> out;
   if (knownSize) {
     out.resize(static_cast<std::size_t>(*knownSize) + 1);
@@ -155,7 +156,8 @@ std::vector<std::uint8_t> EncodeAlone(std::span<const std::uint8_t> data, std::u
   for (;;) {
     const lzma_ret ret = lzma_code(&s, LZMA_FINISH);
     if (ret == LZMA_STREAM_END) break;
-    if (ret != LZMA_OK) throw Engine::Error("LZMA encoder failed (liblzma error " + std::to_string(ret) + ")");
+    if (ret != LZMA_OK)
+      throw Engine::Error("LZMA encoder failed (liblzma error " + std::to_string(ret) + ")");
     if (s.avail_out == 0) {
       const std::size_t used = out.size();
       out.resize(used * 2);

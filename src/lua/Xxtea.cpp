@@ -79,7 +79,9 @@ void DecryptCore(Words v, std::size_t n, const Key& key) {
   } while (--rounds != 0);
 }
 
-std::size_t WordCount(std::size_t bytes) { return bytes / 4 + (bytes % 4 != 0 ? 1 : 0); }
+std::size_t WordCount(std::size_t bytes) {
+  return bytes / 4 + (bytes % 4 != 0 ? 1 : 0);
+}
 
 }  // namespace
 
@@ -114,7 +116,8 @@ std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> plain, std::stri
   return block;
 }
 
-std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> block, std::string_view keyText) {
+std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> block,
+                                                 std::string_view keyText) {
   if (block.empty()) return std::vector<std::uint8_t>{};
   const std::size_t n = WordCount(block.size());
   std::vector<std::uint8_t> plain(4 * n, 0);

@@ -27,6 +27,7 @@ std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> plain, std::stri
 
 // Block -> plain text, or nothing when the length word does not fit the block (a wrong key or damaged
 // data); an empty block gives an empty result.
-std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> block, std::string_view keyText);
+std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> block,
+                                                 std::string_view keyText);
 
 }  // namespace HarlGame::Xxtea
