@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/GameTime.h"
+#include "core/Loom.h"
+#include "support/CoreFixture.h"
+
+namespace {
+
+using HarlGame::Loom;
+
+class LoomTest : public TestSupport::CoreTest {
+ protected:
+  LoomTest() { Loom::instance(); }  // the first use comes from the main thread
+};
+
+TEST_F(LoomTest, WorkQueuedFromManyThreadsRunsOnTheMainThreadNextFrame) {
+  const auto mainThread = std::this_thread::get_id();
+  std::vector<int> seen;
+  bool allOnMain = true;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) {
+        Loom::QueueOnMainThread(
+            [&](std::any param) {
+              allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
+              seen.push_back(std::any_cast<int>(param));
+            },
+            t * 1000 + i);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_TRUE(seen.empty());
+  Frame();
+  EXPECT_EQ(seen.size(), 400u);
+  EXPECT_TRUE(allOnMain);
+}
+
+TEST_F(LoomTest, DelayedWorkRunsWhenEngineTimeReachesIt) {
+  Frame();
+  std::vector<std::string> order;
+  auto record = [&](std::any param) { order.push_back(std::any_cast<const char*>(param)); };
+  Loom::QueueOnMainThread(record, "later", 0.5f);
+  Loom::QueueOnMainThread(record, "due", -1.0f);
+  Loom::QueueOnMainThread(record, "twin", 0.2f);
+  Loom::QueueOnMainThread(record, "twin", 0.2f);
+  Frame(0.1);
+  EXPECT_EQ(order, std::vector<std::string>{"due"});
+  Frame(0.15);
+  EXPECT_EQ(order, (std::vector<std::string>{"due", "twin", "twin"}));
+  Frame(0.3);
+  EXPECT_EQ(order.back(), "later");
+  Frame(1.0);
+  EXPECT_EQ(order.size(), 4u);
+}
+
+TEST_F(LoomTest, AnErrorInACallbackDropsTheRestOfThatFrame) {
+  int ran = 0;
+  Loom::QueueOnMainThread([](std::any) { throw std::runtime_error("bad job"); }, {});
+  Loom::QueueOnMainThread([&](std::any) { ++ran; }, {});
+  Frame();
+  Frame();
+  EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(console.Contains("bad job"));
+}
+
+TEST_F(LoomTest, TheNinthBackgroundJobWaitsForAFreeSlot) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool release = false;
+  std::atomic<int> started{0};
+  for (int i = 0; i < Loom::maxThreads; ++i) {
+    Loom::RunAsync([&] {
+      ++started;
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return release; });
+    });
+  }
+  std::atomic<bool> ninthQueued{false};
+  std::thread caller([&] {
+    Loom::RunAsync([] { throw std::runtime_error("swallowed"); });
+    ninthQueued = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (started < Loom::maxThreads && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(Loom::numThreads(), Loom::maxThreads);
+  EXPECT_FALSE(ninthQueued);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  cv.notify_all();
+  caller.join();
+  EXPECT_TRUE(ninthQueued);
+  while (Loom::numThreads() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(Loom::numThreads(), 0);
+}
+
+TEST_F(LoomTest, GameTimeSnapshotsTheFrameClock) {
+  Frame(0.1);
+  Frame(0.25);
+  HarlGame::Core::GameTime::StartFrame();
+  EXPECT_EQ(HarlGame::Core::GameTime::frameCount, 2);
+  EXPECT_NEAR(HarlGame::Core::GameTime::deltaTime, 0.25f, 1e-6);
+  EXPECT_NEAR(HarlGame::Core::GameTime::time, 0.25f, 1e-6);
+  EXPECT_NEAR(HarlGame::Core::GameTime::quickRealTime, 0.35f, 1e-6);
+}
+
+}  // namespace
