@@ -126,11 +126,13 @@ TEST_F(GameAppTest, FailedRegistrationEndsTheStartUpSequence) {
   RecordingSystem broken{"broken", false};
   GameApp::SetLogicSystems({[&]() -> IAppLogic& { return broken; }, [this]() -> IAppLogic& { return lua; }});
   bool resourceManagerCreated = false;
-  HarlGame::GameMain::SetStartupSteps({[&] { resourceManagerCreated = true; }, nullptr});
+  HarlGame::GameMain::SetStartupSteps({nullptr, [&] { resourceManagerCreated = true; }, nullptr});
   Boot(false);
   Frame();
   HarlGame::GameMain::SetStartupSteps({});
   EXPECT_FALSE(resourceManagerCreated);
+  EXPECT_TRUE(HarlGame::GameMain::StartupFailed());
+  HarlGame::GameMain::ClearStartupFailure();
   EXPECT_EQ(g_calls, std::vector<std::string>{"broken:init"});  // lua never registered
   EXPECT_TRUE(console.Contains("RecordingSystem Init failed"));
 }

@@ -1,0 +1,84 @@
+#include "app/Host.h"
+
+#include <csignal>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/BootScenes.h"
+#include "core/AppConst.h"
+#include "core/GameApp.h"
+#include "core/GameMain.h"
+#include "engine/Application.h"
+#include "engine/Console.h"
+#include "engine/Errors.h"
+#include "engine/FrameLoop.h"
+#include "engine/Scene.h"
+
+namespace HarlHost {
+
+namespace {
+
+extern "C" void OnQuitSignal(int) { Engine::Application::Quit(); }
+
+// The configuration file first, then every --set in order.
+void ApplyConfiguration(const HostOptions& options) {
+  if (!options.configFile.empty()) {
+    std::ifstream in(options.configFile);
+    nlohmann::json settings;
+    try {
+      settings = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+      throw Engine::ArgumentError("config file " + options.configFile + " is not valid JSON: " + e.what());
+    }
+    HarlGame::AppConst::SetFields(settings);
+  }
+  for (const auto& assignment : options.settings) HarlGame::AppConst::SetFieldAssignment(assignment);
+}
+
+void ConfigureEngine(const HostOptions& options) {
+  Engine::Application::SetPlatform(options.platform);
+  Engine::Application::SetDataPath(options.dataPath);
+  Engine::Application::SetPersistentDataPath(options.persistentPath);
+  Engine::Application::SetStreamingAssetsPath(options.streamingPath);
+}
+
+}  // namespace
+
+int RunHost(const HostOptions& options) {
+  ConfigureEngine(options);
+  try {
+    ApplyConfiguration(options);  // a bad setting is a start-up error before anything runs
+  } catch (const std::exception& e) {
+    Engine::Console::Error(std::string("start-up failed: ") + e.what());
+    return 2;
+  }
+
+  HarlGame::GameMain::SetStartupSteps({[&options] { ApplyConfiguration(options); }, nullptr, nullptr});
+
+  RegisterBootScenes();
+  if (!Engine::SceneManager::LoadScene(options.bootScene)) {
+    Engine::Console::Error("unknown boot scene: " + options.bootScene);
+    return 2;
+  }
+
+  std::signal(SIGINT, OnQuitSignal);
+  std::signal(SIGTERM, OnQuitSignal);
+
+  Engine::RunOptions run;
+  run.maxFrames = options.frames;
+  run.maxSeconds = options.seconds;
+  run.paced = !options.fast;
+  // The first frame runs the start-up sequence; a failure there ends the run.
+  Engine::FrameLoop::RunFrame();
+  if (HarlGame::GameMain::StartupFailed()) {
+    Engine::FrameLoop::Shutdown();
+    return 1;
+  }
+  if (run.maxFrames > 0) --run.maxFrames;
+  const auto frames = Engine::FrameLoop::Run(run) + 1;
+  Engine::Console::Log("harlhost: quit after " + std::to_string(frames) + " frames");
+  return HarlGame::GameMain::StartupFailed() ? 1 : 0;
+}
+
+}  // namespace HarlHost

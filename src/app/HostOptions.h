@@ -1,0 +1,31 @@
+#pragma once
+// The host executable's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+
+namespace HarlHost {
+
+struct HostOptions {
+  std::string dataPath = ".";
+  std::string persistentPath;  // default: <data path>/persistent
+  std::string streamingPath;   // default: <data path>/StreamingAssets
+  Engine::RuntimePlatform platform = Engine::RuntimePlatform::LinuxPlayer;
+  std::string bootScene = "direct";
+  std::string configFile;
+  std::vector<std::string> settings;  // "Field=Value"
+  std::int64_t frames = -1;
+  double seconds = -1.0;
+  bool fast = false;
+};
+
+// Parses argv. Returns the options, or nothing after printing help or an error; `exitCode` is set then.
+std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode);
+
+// "android", "ios", "windows", "osx", "webgl", "linux", "windows-editor", "editor".
+std::optional<Engine::RuntimePlatform> ParsePlatformName(const std::string& name);
+
+}  // namespace HarlHost
