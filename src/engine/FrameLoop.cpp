@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Lifecycle.h"
 #include "engine/PersistentSettings.h"
 #include "engine/Routine.h"
@@ -53,6 +54,7 @@ void ForEachOnActiveObject(const char* callback, F&& call) {
 
 void FrameLoop::RunFrame() {
   Time::BeginFrame();
+  Input::BeginFrame();
   for (auto& [name, step] : State().earlySteps) Lifecycle::Call(nullptr, name, step);
 
   const std::vector<Handle<Behaviour>> behaviours = Lifecycle::Snapshot();
@@ -124,6 +126,7 @@ void FrameLoop::Reset() {
   State() = LoopState{};
   Time::Reset();
   Application::Reset();
+  Input::Reset();
   PersistentSettings::Close();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The engine loop. One frame runs these steps in order:
-//   time (the clock is sampled) -> frame steps added by subsystems (input) -> start (behaviours that are
+//   time (the clock is sampled) -> input (the fed state is published) -> frame steps added by subsystems (input) -> start (behaviours that are
 //   new and enabled) -> update -> routines -> late update -> end of frame (routines waiting for it, then
 //   OnEndOfFrame) -> deferred destruction.
 // Run() repeats frames, pacing them to Application::targetFrameRate unless pacing is off (headless mode
