@@ -1,0 +1,13 @@
+// harlserver: the development servers a team runs beside the game client. Each subcommand is added by its
+// own Add...Command (Commands.h).
+#include <CLI/CLI.hpp>
+
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Development servers for the game client"};
+  app.require_subcommand(1);
+  HarlServer::AddGameCommand(app);
+  CLI11_PARSE(app, argc, argv);
+  return 0;
+}
