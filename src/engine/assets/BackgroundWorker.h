@@ -1,0 +1,12 @@
+#pragma once
+// The one background thread that opens bundle files and decodes assets for the asynchronous loads. Jobs run
+// in the order posted. A job must only touch data it owns or shares through its own locks: results are
+// taken on the main thread by whoever polls the request. The thread starts with the first job and is joined
+// at process exit after the queued jobs have run.
+#include <functional>
+
+namespace Engine::BackgroundWorker {
+
+void Post(std::function<void()> job);
+
+}  // namespace Engine::BackgroundWorker

@@ -1,0 +1,103 @@
+#include "engine/assets/BundleContent.h"
+
+#include <stb/stb_image.h>
+
+#include <limits>
+
+#include <fmt/format.h>
+
+namespace Engine {
+
+OpenedBundle OpenBundleContent(const std::string& path, std::uint64_t offset) {
+  auto mapped = MappedFile::Open(path, offset);
+  if (!mapped.file) return {nullptr, std::move(mapped.error)};
+  auto parsed = BundleFormat::ParseToc(mapped.file->Bytes());
+  if (!parsed.toc) return {nullptr, std::move(parsed.error)};
+  auto content = std::make_shared<BundleContent>();
+  content->path = path;
+  content->file = std::move(mapped.file);
+  content->toc = std::move(*parsed.toc);
+  return {std::move(content), {}};
+}
+
+namespace {
+
+template <class T>
+void Take(PreparedAsset& prepared, AssetPayloads::Decoded<T> decoded) {
+  if (decoded.value) {
+    prepared.data = std::move(*decoded.value);
+  } else {
+    prepared.error = std::move(decoded.error);
+  }
+}
+
+void DecodeTexture(PreparedAsset& prepared, std::span<const std::uint8_t> png) {
+  if (png.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    prepared.error = "texture data is too large";
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const stbi_uc*>(png.data());
+  const int length = static_cast<int>(png.size());
+  int width = 0, height = 0, channels = 0;
+  if (stbi_info_from_memory(bytes, length, &width, &height, &channels) == 0) {
+    prepared.error = fmt::format("texture data is not a readable PNG image ({})", stbi_failure_reason());
+    return;
+  }
+  if (width <= 0 || height <= 0 || width > kMaxTextureSize || height > kMaxTextureSize) {
+    prepared.error = fmt::format("texture is {}x{} pixels (at most {} per side)", width, height, kMaxTextureSize);
+    return;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
+  if (pixels == nullptr) {
+    prepared.error = fmt::format("texture data is not a readable PNG image ({})", stbi_failure_reason());
+    return;
+  }
+  DecodedTexture texture;
+  texture.width = width;
+  texture.height = height;
+  texture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  stbi_image_free(pixels);
+  prepared.data = std::move(texture);
+}
+
+}  // namespace
+
+PreparedAsset PrepareAsset(const BundleContent& content, AssetSlot slot) {
+  PreparedAsset prepared;
+  prepared.slot = slot;
+  const auto& entry = content.toc.assets[slot.entry];
+  if (slot.sub >= 0) {
+    const auto& sub = entry.subAssets[static_cast<std::size_t>(slot.sub)];
+    Take(prepared, AssetPayloads::DecodeSprite(content.Slice(sub.offset, sub.size)));
+    return prepared;
+  }
+  const auto bytes = content.Slice(entry.offset, entry.size);
+  switch (entry.type) {
+    case AssetType::Texture2D:
+      DecodeTexture(prepared, bytes);
+      break;
+    case AssetType::AudioClip:
+      Take(prepared, AssetPayloads::DecodeAudioHeader(bytes));
+      break;
+    case AssetType::GameObject:
+      Take(prepared, AssetPayloads::DecodeObject(bytes));
+      break;
+    case AssetType::Material:
+      Take(prepared, AssetPayloads::DecodeMaterial(bytes));
+      break;
+    case AssetType::BehaviourTree:
+      Take(prepared, AssetPayloads::DecodeBehaviourTree(bytes));
+      break;
+    case AssetType::AssetBundleManifest:
+      Take(prepared, AssetPayloads::DecodeManifest(bytes));
+      break;
+    case AssetType::Shader:
+      prepared.data = std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      break;
+    default:  // text assets and fonts are taken from the map as they are; scenes are not loaded as assets
+      break;
+  }
+  return prepared;
+}
+
+}  // namespace Engine

@@ -1,0 +1,38 @@
+#pragma once
+// A read-only memory map of a file from a byte offset to its end. Pages are read in only when touched, so
+// taking a small slice of a large file costs a few pages of resident memory. The map stays valid as long as
+// any shared owner holds it (loaded assets keep slices of it after their bundle is closed). Immutable once
+// opened; any thread. A file must be replaced by renaming a new one over it, never rewritten in place while
+// mapped: pages of a file truncated under the map cannot be read.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace Engine {
+
+class MappedFile {
+ public:
+  struct OpenResult {
+    std::shared_ptr<const MappedFile> file;
+    std::string error;  // set when file is null
+  };
+  static OpenResult Open(const std::string& path, std::uint64_t offset);
+
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // The bytes from the offset to the end of the file.
+  std::span<const std::uint8_t> Bytes() const { return {m_data, m_size}; }
+
+ private:
+  MappedFile() = default;
+
+  void* m_mapping = nullptr;  // page-aligned start of the map
+  std::size_t m_mappingSize = 0;
+  const std::uint8_t* m_data = nullptr;
+  std::size_t m_size = 0;
+};
+
+}  // namespace Engine
