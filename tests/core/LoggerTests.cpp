@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +30,18 @@ std::tm LocalTime(int year, int month, int day, int hour, int minute, int second
   return time;
 }
 
+// "yy-MM-dd hh:mm:ss" with the hour from 01 to 12.
+bool IsTimestamp(std::string_view text) {
+  const std::string_view shape = "00-00-00 00:00:00";
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == '0' ? !digit : text[i] != shape[i]) return false;
+  }
+  const int hour = (text[9] - '0') * 10 + (text[10] - '0');
+  return hour >= 1 && hour <= 12;
+}
+
 TEST_F(LoggerTest, FatalLogsTheFullLineThenRaisesTheBodyAlone) {
   try {
     Logger::Fatal("x {0}", 5);
@@ -41,9 +52,10 @@ TEST_F(LoggerTest, FatalLogsTheFullLineThenRaisesTheBodyAlone) {
   const auto lines = m_capture->Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, LogLevel::FATAL);
-  EXPECT_TRUE(
-      std::regex_match(lines[0].text, std::regex(R"(FATAL\|\d\d-\d\d-\d\d (0[1-9]|1[0-2]):\d\d:\d\d\|x 5)")))
-      << lines[0].text;
+  const std::string& line = lines[0].text;
+  EXPECT_EQ(line.substr(0, 6), "FATAL|");
+  EXPECT_TRUE(IsTimestamp(line.substr(6, 17))) << line;
+  EXPECT_EQ(line.substr(23), "|x 5");
 }
 
 TEST_F(LoggerTest, EachLevelWritesItsNameAndTheFormattedMessage) {
