@@ -17,11 +17,18 @@ std::string Demangled(const std::type_info& type) {
 }  // namespace
 
 std::string FullTypeName(const std::type_info& type) {
-  std::string name = Demangled(type);
-  for (std::size_t pos = name.find("::"); pos != std::string::npos; pos = name.find("::", pos)) {
-    name.replace(pos, 2, ".");
+  const std::string name = Demangled(type);
+  std::string dotted;
+  dotted.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name.compare(i, 2, "::") == 0) {
+      dotted += '.';
+      ++i;
+    } else {
+      dotted += name[i];
+    }
   }
-  return name;
+  return dotted;
 }
 
 std::string ShortTypeName(const std::type_info& type) {
