@@ -58,6 +58,11 @@ Decoded<ObjectNode> DecodeObject(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> EncodeScene(const SceneData& scene);
 Decoded<SceneData> DecodeScene(std::span<const std::uint8_t> bytes);
 
+// --- textures: PNG files, decoded when loaded ---
+// Textures wider or higher than this are refused (a damaged header must not make the loader allocate
+// gigabytes).
+inline constexpr int kMaxTextureSize = 8192;
+
 // --- sprites (sub-assets of a texture) ---
 struct SpriteData {
   float x = 0, y = 0, width = 0, height = 0;  // pixels, origin at the image's top-left corner

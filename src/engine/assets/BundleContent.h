@@ -61,7 +61,4 @@ struct PreparedAsset {
 // Decodes the asset in `slot`. Any thread.
 PreparedAsset PrepareAsset(const BundleContent& content, AssetSlot slot);
 
-// Textures wider or higher than this are refused (a damaged header must not make us allocate gigabytes).
-inline constexpr int kMaxTextureSize = 8192;
-
 }  // namespace Engine

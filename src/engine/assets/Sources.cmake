@@ -16,8 +16,9 @@ target_sources(harl_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Hash128.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MappedFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Material.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Md5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Shader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Texture2D.cpp
 )
-# stb's implementation lives in libstb itself; fmt formats the load errors.
-target_link_libraries(harl_engine PRIVATE PkgConfig::STB fmt::fmt)
+# stb's implementation lives in libstb itself; fmt formats the load errors; libcrypto computes MD5.
+target_link_libraries(harl_engine PRIVATE PkgConfig::STB fmt::fmt OpenSSL::Crypto)

@@ -1,0 +1,44 @@
+#pragma once
+// A checksum list ("assetbundlemd5.txt"): bundle name -> AssetBundleMD5, names compared exactly, enumerated
+// in the order they were first added. Entries are added or updated, never removed; an update changes the
+// existing AssetBundleMD5 in place, so every holder of it sees the change.
+//
+// File format (docs/formats.md): records with no header, count or terminator, each
+//   int32 N, N characters of the name in UTF-8, int32 M, M characters of the checksum in UTF-8, int32 size
+// (little-endian; lengths count UTF-16 code units, which equal bytes for the ASCII names and hexadecimal
+// checksums in use). Reading: a record that the data cuts short, including one whose length announces more
+// characters than remain, is dropped silently with everything before it kept; a negative length raises
+// Engine::OutOfRangeError and no list is made; the last record of a name wins.
+//
+// Thread rules: main thread only; no locking.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/HarlDictionary.h"
+#include "assets/AssetBundleMD5.h"
+
+namespace HarlGame::AssetBundles {
+
+class AssetBundleMD5Infos {
+ public:
+  // The empty list (the file's bytes are absent).
+  AssetBundleMD5Infos() = default;
+  // The list in a checksum-list file's bytes.
+  explicit AssetBundleMD5Infos(std::span<const std::uint8_t> abMd5_infos);
+
+  // Writes every entry in list order, replacing the file; the folder must exist. Raises Engine::Error when
+  // the file cannot be written.
+  void SerializeToFile(const std::string& filePath) const;
+  void AddAssetBundleMD5(const std::string& abName, const std::string& md5, std::int32_t size);
+  // "" when the list has no entry for the name.
+  std::string GetAssetBundleMD5(const std::string& abName) const;
+  // 0 when the list has no entry for the name.
+  std::int32_t GetAssetBundleSize(const std::string& abName) const;
+
+  HarlDictionary<std::string, std::shared_ptr<AssetBundleMD5>> m_AssetBundleMD5;
+};
+
+}  // namespace HarlGame::AssetBundles

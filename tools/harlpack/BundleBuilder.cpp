@@ -1,0 +1,266 @@
+#include "BundleBuilder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "BundleSources.h"
+#include "assets/AssetBundleMD5Infos.h"
+#include "assets/BundlePathRule.h"
+#include "assets/Utility.h"
+#include "engine/assets/AssetPayloads.h"
+#include "engine/assets/BundleFormat.h"
+#include "engine/assets/Md5.h"
+
+namespace HarlPack {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Payloads = Engine::AssetPayloads;
+using HarlGame::AssetBundles::BundlePathRule;
+using HarlGame::AssetBundles::Utility;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kDependencyFile = ".bundledeps";
+constexpr const char* kSpritesExtension = ".sprites";
+
+struct PendingBundle {
+  std::string plainName;
+  std::vector<Engine::BundleFormat::AssetSource> assets;
+  std::set<std::string> dependencyFolders;  // folders whose .bundledeps apply (relative, generic form)
+  std::vector<std::string> directDependencies;
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool Hidden(const fs::path& relative) {
+  return std::any_of(relative.begin(), relative.end(), [](const fs::path& part) {
+    const std::string name = part.string();
+    return !name.empty() && name.front() == '.';
+  });
+}
+
+// "<folders>/<Name>" of a file relative to the source folder.
+std::string ResourcePath(const fs::path& relative) {
+  const fs::path folder = relative.parent_path();
+  const std::string name = relative.stem().string();
+  return folder.empty() ? name : folder.generic_string() + "/" + name;
+}
+
+std::vector<std::string> ReadDependencyLines(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error(file.generic_string() + ": cannot be read");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    const auto last = line.find_last_not_of(" \t\r");
+    lines.push_back(line.substr(first, last - first + 1));
+  }
+  return lines;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  // Written beside the target and renamed: a failed run never leaves half a bundle, and a host that has the
+  // old file mapped keeps reading the old bytes.
+  const fs::path partial = path.string() + ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + partial.generic_string());
+  }
+  fs::rename(partial, path);
+}
+
+// Deterministic filler for the leading bytes, so that a build is reproducible.
+Bytes LeadingBytes(const std::string& bundleName, std::uint32_t count) {
+  const Engine::Hash128 seed = Engine::Md5::Digest({reinterpret_cast<const std::uint8_t*>(bundleName.data()),
+                                                    bundleName.size()});
+  Bytes bytes(count);
+  for (std::uint32_t i = 0; i < count; ++i) bytes[i] = seed.bytes[i % seed.bytes.size()];
+  return bytes;
+}
+
+}  // namespace
+
+BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
+  if (!fs::is_directory(options.sourceDir)) {
+    throw std::runtime_error(options.sourceDir.generic_string() + " is not a folder");
+  }
+  if (options.platform.empty()) throw std::runtime_error("the platform folder name must not be empty");
+
+  // Sources in path order, so that bundles list their assets the same way on every run.
+  std::vector<fs::path> files;
+  std::set<fs::path> spriteFiles;
+  for (const auto& entry : fs::recursive_directory_iterator(options.sourceDir)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = entry.path().lexically_relative(options.sourceDir);
+    if (Hidden(relative)) continue;
+    if (relative.extension() == kSpritesExtension) {
+      spriteFiles.insert(relative);
+    } else {
+      files.push_back(relative);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) throw std::runtime_error("no asset files under " + options.sourceDir.generic_string());
+
+  std::map<std::string, PendingBundle> bundles;  // by plain name
+  std::map<std::string, std::string> bundleOfResource;
+  for (const fs::path& relative : files) {
+    const fs::path file = options.sourceDir / relative;
+    if (!relative.has_extension() || relative.stem().empty()) {
+      throw std::runtime_error(file.generic_string() + ": an asset file needs a name and an extension");
+    }
+    if (!IsAssetExtension(relative.extension().string())) {
+      throw std::runtime_error(file.generic_string() + ": has an extension the bundle builder does not know");
+    }
+    std::optional<fs::path> sprites;
+    if (relative.extension() == ".png") {
+      fs::path sidecar = relative;
+      sidecar.replace_extension(kSpritesExtension);
+      if (spriteFiles.erase(sidecar) != 0) sprites = options.sourceDir / sidecar;
+    }
+    const std::string resourcePath = ResourcePath(relative);
+    const auto location = BundlePathRule::GetAssetBundleByPath(resourcePath, false);
+    auto asset = ConvertSource(file, sprites);
+    if (asset.name.size() > 0xFFFF) throw std::runtime_error(file.generic_string() + ": the file name is too long");
+
+    PendingBundle& bundle = bundles[location.bundleName];
+    bundle.plainName = location.bundleName;
+    for (const auto& other : bundle.assets) {
+      if (Lower(other.name) == Lower(asset.name)) {
+        throw std::runtime_error(fmt::format("{}: the bundle {} already holds an asset named {} (names ignore case)",
+                                             file.generic_string(), location.bundleName, other.name));
+      }
+    }
+    bundle.assets.push_back(std::move(asset));
+    bundle.dependencyFolders.insert(relative.parent_path().generic_string());
+    bundleOfResource.emplace(resourcePath, location.bundleName);
+  }
+  if (!spriteFiles.empty()) {
+    throw std::runtime_error((options.sourceDir / *spriteFiles.begin()).generic_string() +
+                             ": describes the sprites of a .png that does not exist");
+  }
+
+  // Declared dependencies, in file order.
+  for (auto& [name, bundle] : bundles) {
+    for (const std::string& folder : bundle.dependencyFolders) {
+      const fs::path depsFile = options.sourceDir / folder / kDependencyFile;
+      if (!fs::exists(depsFile)) continue;
+      for (const std::string& resource : ReadDependencyLines(depsFile)) {
+        auto found = bundleOfResource.find(resource);
+        if (found == bundleOfResource.end()) {
+          throw std::runtime_error(fmt::format("{}: '{}' is not a resource path of this build",
+                                               depsFile.generic_string(), resource));
+        }
+        if (found->second == name) continue;  // an asset of the same bundle: nothing to open first
+        if (std::find(bundle.directDependencies.begin(), bundle.directDependencies.end(), found->second) ==
+            bundle.directDependencies.end()) {
+          bundle.directDependencies.push_back(found->second);
+        }
+      }
+    }
+  }
+
+  // All dependencies, deepest first; a cycle could never be opened and is refused.
+  std::map<std::string, std::vector<std::string>> allDependencies;
+  std::function<void(const std::string&, std::vector<std::string>&)> visit;
+  visit = [&](const std::string& name, std::vector<std::string>& stack) {
+    if (allDependencies.contains(name)) return;
+    if (std::find(stack.begin(), stack.end(), name) != stack.end()) {
+      std::string cycle;
+      for (auto it = std::find(stack.begin(), stack.end(), name); it != stack.end(); ++it) cycle += *it + " -> ";
+      throw std::runtime_error("bundle dependencies form a cycle: " + cycle + name);
+    }
+    stack.push_back(name);
+    std::vector<std::string> all;
+    for (const std::string& dep : bundles.at(name).directDependencies) {
+      visit(dep, stack);
+      for (const std::string& indirect : allDependencies.at(dep)) {
+        if (indirect != name && std::find(all.begin(), all.end(), indirect) == all.end()) all.push_back(indirect);
+      }
+      if (std::find(all.begin(), all.end(), dep) == all.end()) all.push_back(dep);
+    }
+    stack.pop_back();
+    allDependencies[name] = std::move(all);
+  };
+  for (const auto& [name, bundle] : bundles) {
+    std::vector<std::string> stack;
+    visit(name, stack);
+  }
+
+  auto finalName = [&](const std::string& plain) {
+    return options.hashNames ? Utility::abNameEncrypt(plain) : plain;
+  };
+
+  BundleBuildResult result;
+  Payloads::ManifestData manifest;
+  HarlGame::AssetBundles::AssetBundleMD5Infos checksums;
+  struct Output {
+    std::string name;
+    Bytes bytes;
+  };
+  std::vector<Output> outputs;
+  for (const auto& [plain, bundle] : bundles) {
+    BuiltBundle built;
+    built.name = finalName(plain);
+    built.plainName = plain;
+    if (built.name == options.platform) {
+      throw std::runtime_error("the bundle " + plain + " would have the manifest bundle's name " + options.platform);
+    }
+    for (const auto& asset : bundle.assets) built.assets.push_back(asset.name);
+    for (const std::string& dep : allDependencies.at(plain)) built.dependencies.push_back(finalName(dep));
+
+    const Bytes content = Engine::BundleFormat::WriteBundle(bundle.assets);
+    built.leadingBytes = options.leadingBytes ? static_cast<std::uint32_t>(Utility::LeadingByteCount(built.name)) : 0;
+    Bytes file = LeadingBytes(built.name, built.leadingBytes);
+    file.insert(file.end(), content.begin(), content.end());
+    built.fileSize = file.size();
+    built.md5 = Engine::Md5::Digest(file).ToString();
+    if (built.fileSize > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+      throw std::runtime_error("the bundle " + plain + " is larger than a checksum list can record");
+    }
+
+    Payloads::ManifestBundle entry;
+    entry.name = built.name;
+    entry.hash = Engine::Md5::Digest(content);
+    for (const std::string& dep : bundle.directDependencies) entry.directDependencies.push_back(finalName(dep));
+    entry.allDependencies = built.dependencies;
+    manifest.bundles.push_back(std::move(entry));
+    outputs.push_back({built.name, std::move(file)});
+    result.bundles.push_back(std::move(built));
+  }
+  std::sort(result.bundles.begin(), result.bundles.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::sort(manifest.bundles.begin(), manifest.bundles.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  for (const BuiltBundle& built : result.bundles) {
+    checksums.AddAssetBundleMD5(built.name, built.md5, static_cast<std::int32_t>(built.fileSize));
+  }
+
+  fs::create_directories(options.outputDir);
+  for (const Output& output : outputs) WriteFile(options.outputDir / output.name, output.bytes);
+  const Bytes manifestBundle = Engine::BundleFormat::WriteBundle(
+      {{"AssetBundleManifest", Engine::AssetType::AssetBundleManifest, Payloads::EncodeManifest(manifest), {}}});
+  result.manifestPath = options.outputDir / options.platform;
+  WriteFile(result.manifestPath, manifestBundle);
+  result.checksumListPath = options.outputDir / "assetbundlemd5.txt";
+  checksums.SerializeToFile(result.checksumListPath.string() + ".partial");
+  fs::rename(result.checksumListPath.string() + ".partial", result.checksumListPath);
+  return result;
+}
+
+}  // namespace HarlPack

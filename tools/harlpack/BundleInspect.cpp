@@ -1,0 +1,104 @@
+#include "BundleInspect.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include "assets/AssetBundleMD5Infos.h"
+#include "assets/Utility.h"
+#include "engine/assets/AssetPayloads.h"
+#include "engine/assets/BundleFormat.h"
+#include "engine/assets/MappedFile.h"
+
+namespace HarlPack {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Payloads = Engine::AssetPayloads;
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text.empty() ? "-" : text;
+}
+
+struct OpenedFile {
+  std::shared_ptr<const Engine::MappedFile> file;
+  Engine::BundleFormat::Toc toc;
+  std::uint64_t offset = 0;
+};
+
+OpenedFile Open(const fs::path& path, std::uint64_t offset) {
+  auto mapped = Engine::MappedFile::Open(path.string(), offset);
+  if (!mapped.file) throw std::runtime_error(fmt::format("{}: {}", path.generic_string(), mapped.error));
+  auto parsed = Engine::BundleFormat::ParseToc(mapped.file->Bytes());
+  if (!parsed.toc) throw std::runtime_error(fmt::format("{} (offset {}): {}", path.generic_string(), offset, parsed.error));
+  return {std::move(mapped.file), std::move(*parsed.toc), offset};
+}
+
+}  // namespace
+
+void InspectBundle(const fs::path& file, std::optional<std::uint64_t> offset, std::ostream& out) {
+  OpenedFile opened;
+  if (offset) {
+    opened = Open(file, *offset);
+  } else {
+    try {
+      opened = Open(file, 0);
+    } catch (const std::runtime_error&) {
+      const auto leading = HarlGame::AssetBundles::Utility::LeadingByteCount(file.filename().string());
+      if (leading == 0) throw;
+      opened = Open(file, static_cast<std::uint64_t>(leading));
+    }
+  }
+  const auto& toc = opened.toc;
+  fmt::print(out, "{}: bundle version {}, {} leading bytes, {} assets, {} data bytes\n", file.generic_string(),
+             Engine::BundleFormat::kVersion, opened.offset, toc.assets.size(), toc.dataSize);
+  auto slice = [&](std::uint64_t at, std::uint64_t size) {
+    return opened.file->Bytes().subspan(static_cast<std::size_t>(toc.dataStart + at), static_cast<std::size_t>(size));
+  };
+  for (const auto& asset : toc.assets) {
+    fmt::print(out, "  {}  {}  {} bytes\n", asset.name, Engine::AssetTypeName(asset.type), asset.size);
+    for (const auto& sub : asset.subAssets) {
+      const auto sprite = Payloads::DecodeSprite(slice(sub.offset, sub.size));
+      if (sprite.value) {
+        fmt::print(out, "    {}  {}  rect {} {} {} {}  pivot {} {}\n", sub.name, Engine::AssetTypeName(sub.type),
+                   sprite.value->x, sprite.value->y, sprite.value->width, sprite.value->height,
+                   sprite.value->pivot.x, sprite.value->pivot.y);
+      } else {
+        fmt::print(out, "    {}  {}  damaged: {}\n", sub.name, Engine::AssetTypeName(sub.type), sprite.error);
+      }
+    }
+    if (asset.type != Engine::AssetType::AssetBundleManifest) continue;
+    const auto manifest = Payloads::DecodeManifest(slice(asset.offset, asset.size));
+    if (!manifest.value) {
+      fmt::print(out, "    damaged: {}\n", manifest.error);
+      continue;
+    }
+    for (const auto& bundle : manifest.value->bundles) {
+      fmt::print(out, "    {}  hash {}\n      direct: {}\n      all:    {}\n", bundle.name, bundle.hash.ToString(),
+                 Join(bundle.directDependencies), Join(bundle.allDependencies));
+    }
+  }
+}
+
+void PrintChecksumList(const fs::path& file, std::ostream& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(file.generic_string() + ": cannot be read");
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const HarlGame::AssetBundles::AssetBundleMD5Infos list(bytes);
+  std::int64_t total = 0;
+  for (const std::string& name : list.m_AssetBundleMD5.Keys()) {
+    const std::int32_t size = list.GetAssetBundleSize(name);
+    fmt::print(out, "{}  {}  {}\n", name, list.GetAssetBundleMD5(name), size);
+    total += size;
+  }
+  fmt::print(out, "{} bundles, {} bytes\n", list.m_AssetBundleMD5.Count(), total);
+}
+
+}  // namespace HarlPack

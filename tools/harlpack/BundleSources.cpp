@@ -1,0 +1,354 @@
+#include "BundleSources.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_truetype.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/AssetPayloads.h"
+
+namespace HarlPack {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Payloads = Engine::AssetPayloads;
+using Bytes = std::vector<std::uint8_t>;
+using Json = nlohmann::ordered_json;
+using Engine::AssetType;
+
+struct Extension {
+  const char* extension;
+  AssetType type;
+};
+constexpr std::array<Extension, 15> kExtensions = {{
+    {".bytes", AssetType::TextAsset},  {".txt", AssetType::TextAsset},         {".json", AssetType::TextAsset},
+    {".lua", AssetType::TextAsset},    {".xml", AssetType::TextAsset},         {".csv", AssetType::TextAsset},
+    {".png", AssetType::Texture2D},    {".wav", AssetType::AudioClip},         {".shader", AssetType::Shader},
+    {".mat", AssetType::Material},     {".tree", AssetType::BehaviourTree},    {".object", AssetType::GameObject},
+    {".scene", AssetType::Scene},      {".ttf", AssetType::Font},              {".otf", AssetType::Font},
+}};
+
+std::optional<AssetType> TypeOf(const std::string& extension) {
+  for (const Extension& known : kExtensions) {
+    if (extension == known.extension) return known.type;
+  }
+  return std::nullopt;
+}
+
+[[noreturn]] void Fail(const fs::path& file, const std::string& message) {
+  throw std::runtime_error(file.generic_string() + ": " + message);
+}
+
+Bytes ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) Fail(file, "cannot be read");
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) Fail(file, "cannot be read");
+  return bytes;
+}
+
+Json ReadJson(const fs::path& file) {
+  const Bytes bytes = ReadFile(file);
+  try {
+    return Json::parse(bytes.begin(), bytes.end());
+  } catch (const Json::exception& error) {
+    Fail(file, std::string("is not valid JSON: ") + error.what());
+  }
+}
+
+// Field readers: a missing field takes its default; a field of the wrong form is an error.
+template <std::size_t N>
+std::array<float, N> Floats(const fs::path& file, const Json& value, const char* field) {
+  std::array<float, N> out{};
+  if (!value.is_array() || value.size() != N) Fail(file, fmt::format("'{}' must be an array of {} numbers", field, N));
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!value[i].is_number()) Fail(file, fmt::format("'{}' must be an array of {} numbers", field, N));
+    out[i] = value[i].get<float>();
+  }
+  return out;
+}
+
+std::string Text(const fs::path& file, const Json& value, const char* field) {
+  if (!value.is_string()) Fail(file, fmt::format("'{}' must be a string", field));
+  return value.get<std::string>();
+}
+
+const Json& ObjectField(const fs::path& file, const Json& object, const char* field) {
+  static const Json empty = Json::object();
+  if (!object.contains(field)) return empty;
+  const Json& value = object[field];
+  if (!value.is_object()) Fail(file, fmt::format("'{}' must be an object", field));
+  return value;
+}
+
+const Json& ArrayField(const fs::path& file, const Json& object, const char* field) {
+  static const Json empty = Json::array();
+  if (!object.contains(field)) return empty;
+  const Json& value = object[field];
+  if (!value.is_array()) Fail(file, fmt::format("'{}' must be an array", field));
+  return value;
+}
+
+// Stored properties are text: strings as they are, everything else in its JSON form.
+Payloads::PropertyList Properties(const fs::path& file, const Json& object) {
+  Payloads::PropertyList properties;
+  for (const auto& [key, value] : ObjectField(file, object, "properties").items()) {
+    properties.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+  }
+  return properties;
+}
+
+Payloads::ObjectNode ObjectNode(const fs::path& file, const Json& json, const std::string& defaultName, int depth) {
+  if (!json.is_object()) Fail(file, "an object must be a JSON object");
+  if (depth > Payloads::kMaxTreeDepth) Fail(file, fmt::format("objects are nested deeper than {}", Payloads::kMaxTreeDepth));
+  Payloads::ObjectNode node;
+  node.name = json.contains("name") ? Text(file, json["name"], "name") : defaultName;
+  if (json.contains("active")) {
+    if (!json["active"].is_boolean()) Fail(file, "'active' must be true or false");
+    node.active = json["active"].get<bool>();
+  }
+  if (json.contains("layer")) {
+    if (!json["layer"].is_number_integer()) Fail(file, "'layer' must be an integer");
+    node.layer = json["layer"].get<std::int32_t>();
+  }
+  if (json.contains("position")) {
+    const auto p = Floats<3>(file, json["position"], "position");
+    node.position = {p[0], p[1], p[2]};
+  }
+  if (json.contains("rotation") && json.contains("euler")) Fail(file, "give 'rotation' or 'euler', not both");
+  if (json.contains("rotation")) {
+    const auto q = Floats<4>(file, json["rotation"], "rotation");  // x, y, z, w
+    node.rotation = glm::quat(q[3], q[0], q[1], q[2]);
+  }
+  if (json.contains("euler")) {
+    const auto e = Floats<3>(file, json["euler"], "euler");  // degrees
+    node.rotation = glm::quat(glm::radians(glm::vec3(e[0], e[1], e[2])));
+  }
+  if (json.contains("scale")) {
+    const auto s = Floats<3>(file, json["scale"], "scale");
+    node.scale = {s[0], s[1], s[2]};
+  }
+  for (const Json& component : ArrayField(file, json, "components")) {
+    if (!component.is_object() || !component.contains("type")) Fail(file, "every component needs a 'type'");
+    node.components.push_back({Text(file, component["type"], "type"), Properties(file, component)});
+  }
+  for (const Json& child : ArrayField(file, json, "children")) {
+    node.children.push_back(ObjectNode(file, child, "GameObject", depth + 1));
+  }
+  return node;
+}
+
+Payloads::TaskNode TaskNode(const fs::path& file, const Json& json, int depth) {
+  if (!json.is_object() || !json.contains("type")) Fail(file, "every task needs a 'type'");
+  if (depth > Payloads::kMaxTreeDepth) Fail(file, fmt::format("tasks are nested deeper than {}", Payloads::kMaxTreeDepth));
+  Payloads::TaskNode task;
+  task.type = Text(file, json["type"], "type");
+  task.properties = Properties(file, json);
+  for (const Json& child : ArrayField(file, json, "children")) task.children.push_back(TaskNode(file, child, depth + 1));
+  return task;
+}
+
+Bytes Material(const fs::path& file) {
+  const Json json = ReadJson(file);
+  if (!json.is_object() || !json.contains("shader")) Fail(file, "a material needs a 'shader'");
+  Payloads::MaterialData material;
+  material.shader = Text(file, json["shader"], "shader");
+  using Kind = Payloads::MaterialPropertyKind;
+  for (const auto& [name, value] : ObjectField(file, json, "floats").items()) {
+    if (!value.is_number()) Fail(file, fmt::format("float '{}' must be a number", name));
+    material.properties.push_back({name, Kind::Float, glm::vec4(value.get<float>(), 0, 0, 0), {}});
+  }
+  for (const auto& [group, kind] : {std::pair{"colors", Kind::Color}, std::pair{"vectors", Kind::Vector}}) {
+    for (const auto& [name, value] : ObjectField(file, json, group).items()) {
+      const auto v = Floats<4>(file, value, name.c_str());
+      material.properties.push_back({name, kind, glm::vec4(v[0], v[1], v[2], v[3]), {}});
+    }
+  }
+  for (const auto& [name, value] : ObjectField(file, json, "textures").items()) {
+    material.properties.push_back({name, Kind::Texture, glm::vec4(0.0f), Text(file, value, name.c_str())});
+  }
+  return Payloads::EncodeMaterial(material);
+}
+
+Bytes BehaviourTree(const fs::path& file) {
+  const Json json = ReadJson(file);
+  if (!json.is_object() || !json.contains("root")) Fail(file, "a behaviour tree needs a 'root' task");
+  Payloads::BehaviourTreeData tree;
+  for (const auto& [name, value] : ObjectField(file, json, "variables").items()) {
+    Payloads::SharedValue shared;
+    if (value.is_boolean()) {
+      shared = value.get<bool>();
+    } else if (value.is_number_integer()) {
+      shared = value.get<std::int32_t>();
+    } else if (value.is_number_float()) {
+      shared = value.get<float>();
+    } else if (value.is_string()) {
+      shared = value.get<std::string>();
+    } else {
+      Fail(file, fmt::format("variable '{}' must be a boolean, a number or a string", name));
+    }
+    tree.variables.push_back({name, std::move(shared)});
+  }
+  tree.root = TaskNode(file, json["root"], 1);
+  return Payloads::EncodeBehaviourTree(tree);
+}
+
+Bytes Scene(const fs::path& file) {
+  const Json json = ReadJson(file);
+  if (!json.is_object()) Fail(file, "a scene must be a JSON object with 'roots'");
+  Payloads::SceneData scene;
+  for (const Json& root : ArrayField(file, json, "roots")) scene.roots.push_back(ObjectNode(file, root, "GameObject", 1));
+  return Payloads::EncodeScene(scene);
+}
+
+std::uint32_t LittleEndian(const Bytes& bytes, std::size_t at, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+  return value;
+}
+
+Bytes Audio(const fs::path& file) {
+  const Bytes wav = ReadFile(file);
+  if (wav.size() < 12 || std::string(wav.begin(), wav.begin() + 4) != "RIFF" ||
+      std::string(wav.begin() + 8, wav.begin() + 12) != "WAVE") {
+    Fail(file, "is not a RIFF/WAVE file");
+  }
+  std::optional<Payloads::AudioHeader> header;
+  std::uint32_t bits = 0;
+  std::optional<std::pair<std::size_t, std::size_t>> data;  // offset, size
+  for (std::size_t at = 12; at + 8 <= wav.size();) {
+    const std::string id(wav.begin() + static_cast<std::ptrdiff_t>(at), wav.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    const std::size_t size = LittleEndian(wav, at + 4, 4);
+    const std::size_t body = at + 8;
+    if (size > wav.size() - body) Fail(file, fmt::format("chunk '{}' is truncated", id));
+    if (id == "fmt ") {
+      if (size < 16) Fail(file, "the format chunk is too short");
+      if (LittleEndian(wav, body, 2) != 1) Fail(file, "only uncompressed PCM audio is supported");
+      header = Payloads::AudioHeader{};
+      header->channels = static_cast<std::uint16_t>(LittleEndian(wav, body + 2, 2));
+      header->frequency = LittleEndian(wav, body + 4, 4);
+      bits = LittleEndian(wav, body + 14, 2);
+    } else if (id == "data") {
+      data = std::pair{body, size};
+    }
+    at = body + size + (size & 1);  // chunks are padded to even sizes
+  }
+  if (!header || !data) Fail(file, "lacks a format or a data chunk");
+  if (bits != 8 && bits != 16) Fail(file, fmt::format("has {}-bit samples (8 or 16 supported)", bits));
+  if (header->channels == 0 || header->channels > Payloads::kMaxAudioChannels) {
+    Fail(file, fmt::format("has {} channels (1 to {} supported)", header->channels, Payloads::kMaxAudioChannels));
+  }
+  if (header->frequency == 0 || header->frequency > Payloads::kMaxAudioFrequency) {
+    Fail(file, fmt::format("has a sample rate of {} Hz", header->frequency));
+  }
+  const std::size_t bytesPerSample = bits / 8;
+  const std::size_t count = data->second / bytesPerSample / header->channels * header->channels;
+  std::vector<std::int16_t> samples(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = data->first + i * bytesPerSample;
+    samples[i] = bits == 16 ? static_cast<std::int16_t>(LittleEndian(wav, at, 2))
+                            : static_cast<std::int16_t>((static_cast<int>(wav[at]) - 128) << 8);
+  }
+  header->frames = static_cast<std::uint32_t>(count / header->channels);
+  return Payloads::EncodeAudio(*header, samples);
+}
+
+Bytes Font(const fs::path& file) {
+  Bytes bytes = ReadFile(file);
+  stbtt_fontinfo info;
+  if (stbtt_GetNumberOfFonts(bytes.data()) < 1 || stbtt_InitFont(&info, bytes.data(), 0) == 0) {
+    Fail(file, "is not a TrueType or OpenType font");
+  }
+  return bytes;
+}
+
+void Texture(const fs::path& file, const std::optional<fs::path>& spritesFile, Engine::BundleFormat::AssetSource& asset) {
+  asset.data = ReadFile(file);
+  int width = 0, height = 0, channels = 0;
+  if (asset.data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+      stbi_info_from_memory(asset.data.data(), static_cast<int>(asset.data.size()), &width, &height, &channels) == 0) {
+    Fail(file, "is not a readable PNG image");
+  }
+  if (width > Payloads::kMaxTextureSize || height > Payloads::kMaxTextureSize) {
+    Fail(file, fmt::format("is {}x{} pixels; the engine takes at most {} per side", width, height, Payloads::kMaxTextureSize));
+  }
+  auto addSprite = [&](std::string name, Payloads::SpriteData sprite) {
+    if (sprite.x < 0 || sprite.y < 0 || sprite.width < 0 || sprite.height < 0 ||
+        sprite.x + sprite.width > static_cast<float>(width) || sprite.y + sprite.height > static_cast<float>(height)) {
+      Fail(spritesFile.value_or(file), fmt::format("sprite '{}' lies outside the {}x{} image", name, width, height));
+    }
+    asset.subAssets.push_back({std::move(name), AssetType::Sprite, Payloads::EncodeSprite(sprite)});
+  };
+  if (!spritesFile) {
+    addSprite(file.stem().string(), {0, 0, static_cast<float>(width), static_cast<float>(height), {0.5f, 0.5f}});
+    return;
+  }
+  const Json json = ReadJson(*spritesFile);
+  if (!json.is_object()) Fail(*spritesFile, "must be a JSON object with 'sprites'");
+  for (const Json& entry : ArrayField(*spritesFile, json, "sprites")) {
+    if (!entry.is_object() || !entry.contains("name") || !entry.contains("rect")) {
+      Fail(*spritesFile, "every sprite needs a 'name' and a 'rect'");
+    }
+    const auto rect = Floats<4>(*spritesFile, entry["rect"], "rect");
+    Payloads::SpriteData sprite{rect[0], rect[1], rect[2], rect[3], {0.5f, 0.5f}};
+    if (entry.contains("pivot")) {
+      const auto pivot = Floats<2>(*spritesFile, entry["pivot"], "pivot");
+      sprite.pivot = {pivot[0], pivot[1]};
+    }
+    const std::string name = Text(*spritesFile, entry["name"], "name");
+    if (name.empty()) Fail(*spritesFile, "a sprite has an empty name");
+    addSprite(name, sprite);
+  }
+}
+
+}  // namespace
+
+bool IsAssetExtension(const std::string& extension) { return TypeOf(extension).has_value(); }
+
+Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file, const std::optional<fs::path>& sprites) {
+  const auto type = TypeOf(file.extension().string());
+  if (!type) Fail(file, "has an extension the bundle builder does not know");
+  Engine::BundleFormat::AssetSource asset;
+  asset.name = file.filename().string();
+  asset.type = *type;
+  switch (*type) {
+    case AssetType::TextAsset:
+    case AssetType::Shader:
+      asset.data = ReadFile(file);
+      break;
+    case AssetType::Texture2D:
+      Texture(file, sprites, asset);
+      break;
+    case AssetType::AudioClip:
+      asset.data = Audio(file);
+      break;
+    case AssetType::Material:
+      asset.data = Material(file);
+      break;
+    case AssetType::BehaviourTree:
+      asset.data = BehaviourTree(file);
+      break;
+    case AssetType::GameObject:
+      asset.data = Payloads::EncodeObject(ObjectNode(file, ReadJson(file), file.stem().string(), 1));
+      break;
+    case AssetType::Scene:
+      asset.data = Scene(file);
+      break;
+    default:  // fonts
+      asset.data = Font(file);
+      break;
+  }
+  return asset;
+}
+
+}  // namespace HarlPack

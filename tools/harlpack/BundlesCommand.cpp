@@ -1,0 +1,68 @@
+// `harlpack bundles build SRC_DIR OUT_DIR --platform NAME`, `harlpack bundles inspect FILE`,
+// `harlpack bundles md5list FILE`. The work is done by BundleBuilder and BundleInspect; this file is the
+// command line.
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "BundleBuilder.h"
+#include "BundleInspect.h"
+#include "Commands.h"
+
+namespace HarlPack {
+
+namespace {
+
+struct BundlesOptions {
+  BundleBuildOptions build;
+  bool plainNames = false;
+  bool noLeadingBytes = false;
+  std::filesystem::path file;
+  std::optional<std::uint64_t> offset;
+};
+
+void Build(BundlesOptions& options) {
+  options.build.hashNames = !options.plainNames;
+  options.build.leadingBytes = !options.noLeadingBytes;
+  const BundleBuildResult result = BuildBundles(options.build);
+  std::size_t assets = 0;
+  for (const BuiltBundle& bundle : result.bundles) {
+    assets += bundle.assets.size();
+    std::cout << bundle.name;
+    if (bundle.name != bundle.plainName) std::cout << " (" << bundle.plainName << ")";
+    std::cout << "  " << bundle.assets.size() << " assets, " << bundle.fileSize << " bytes";
+    if (!bundle.dependencies.empty()) std::cout << ", " << bundle.dependencies.size() << " dependencies";
+    std::cout << "\n";
+  }
+  std::cout << "built " << result.bundles.size() << " bundles (" << assets << " assets) into "
+            << options.build.outputDir.generic_string() << ", manifest " << result.manifestPath.filename().string()
+            << ", " << result.checksumListPath.filename().string() << std::endl;
+}
+
+}  // namespace
+
+void AddBundlesCommand(CLI::App& app) {
+  auto options = std::make_shared<BundlesOptions>();
+  CLI::App* bundles = app.add_subcommand("bundles", "The asset bundles, manifest and checksum list the client loads");
+  bundles->require_subcommand(1);
+
+  CLI::App* build = bundles->add_subcommand("build", "Group the assets below SRC_DIR into bundles in OUT_DIR");
+  build->add_option("SRC_DIR", options->build.sourceDir, "Source asset folder")->required()->check(CLI::ExistingDirectory);
+  build->add_option("OUT_DIR", options->build.outputDir, "Folder to write the bundles into")->required();
+  build->add_option("--platform", options->build.platform, "Platform folder name (the manifest bundle's name)")
+      ->required();
+  build->add_flag("--plain-names", options->plainNames, "Name bundles plainly (ui.common.abd) instead of hashed");
+  build->add_flag("--no-leading-bytes", options->noLeadingBytes, "Write no leading bytes before the bundle data");
+  build->callback([options] { Build(*options); });
+
+  CLI::App* inspect = bundles->add_subcommand("inspect", "List what a bundle file holds");
+  inspect->add_option("FILE", options->file, "Bundle file")->required()->check(CLI::ExistingFile);
+  inspect->add_option("--offset", options->offset, "Leading bytes to skip (default: 0, else the name's rule)");
+  inspect->callback([options] { InspectBundle(options->file, options->offset, std::cout); });
+
+  CLI::App* md5list = bundles->add_subcommand("md5list", "Print a checksum list (assetbundlemd5.txt)");
+  md5list->add_option("FILE", options->file, "Checksum list file")->required()->check(CLI::ExistingFile);
+  md5list->callback([options] { PrintChecksumList(options->file, std::cout); });
+}
+
+}  // namespace HarlPack
