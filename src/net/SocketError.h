@@ -1,0 +1,75 @@
+#pragma once
+// Socket error codes as the client reports them: the Windows Sockets numbering on every platform, so that a
+// failure line reads the same on a phone and on a desktop ("ConnectionRefused", "Shutdown", "TimedOut").
+// Platform errors are translated into these codes; a platform error without a counterpart keeps its own
+// number, which SocketErrorName then prints as digits.
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace HarlGame::Network {
+
+enum class SocketError : std::int32_t {
+  SocketError = -1,  // a generic failure
+  Success = 0,
+  OperationAborted = 995,
+  IOPending = 997,
+  Interrupted = 10004,
+  AccessDenied = 10013,
+  Fault = 10014,
+  InvalidArgument = 10022,
+  TooManyOpenSockets = 10024,
+  WouldBlock = 10035,
+  InProgress = 10036,
+  AlreadyInProgress = 10037,
+  NotSocket = 10038,
+  DestinationAddressRequired = 10039,
+  MessageSize = 10040,
+  ProtocolType = 10041,
+  ProtocolOption = 10042,
+  ProtocolNotSupported = 10043,
+  SocketNotSupported = 10044,
+  OperationNotSupported = 10045,
+  ProtocolFamilyNotSupported = 10046,
+  AddressFamilyNotSupported = 10047,
+  AddressAlreadyInUse = 10048,
+  AddressNotAvailable = 10049,
+  NetworkDown = 10050,
+  NetworkUnreachable = 10051,
+  NetworkReset = 10052,
+  ConnectionAborted = 10053,
+  ConnectionReset = 10054,
+  NoBufferSpaceAvailable = 10055,
+  IsConnected = 10056,
+  NotConnected = 10057,
+  Shutdown = 10058,
+  TimedOut = 10060,
+  ConnectionRefused = 10061,
+  HostDown = 10064,
+  HostUnreachable = 10065,
+  ProcessLimit = 10067,
+  SystemNotReady = 10091,
+  VersionNotSupported = 10092,
+  NotInitialized = 10093,
+  Disconnecting = 10101,
+  TypeNotFound = 10109,
+  HostNotFound = 11001,
+  TryAgain = 11002,
+  NoRecovery = 11003,
+  NoData = 11004,
+};
+
+// The code's symbolic name ("Shutdown" for 10058), or its number when it has none.
+std::string SocketErrorName(SocketError code);
+
+// The code and message that a failure is reported with.
+struct SocketFailure {
+  SocketError code = SocketError::SocketError;
+  std::string message;
+};
+
+// A failed platform operation: a socket or resolver error keeps its code (translated) and the error's text;
+// anything else is the generic -1 with its text.
+SocketFailure DescribeFailure(const std::error_code& error);
+
+}  // namespace HarlGame::Network

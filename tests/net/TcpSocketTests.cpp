@@ -1,0 +1,463 @@
+// TcpSocket over real loopback sockets (IPv4 and ::1) against the development game server run in-process.
+#include "net/TcpSocket.h"
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "GameServer.h"
+#include "NetTestSupport.h"
+#include "core/ILogHandler.h"
+#include "core/Logger.h"
+#include "net/NetHelper.h"
+
+namespace HarlGame::Network {
+namespace {
+
+using HarlServer::GameServer;
+using HarlServer::GameServerOptions;
+namespace MsgId = HarlServer::MsgId;
+using Testing::Bytes;
+using Testing::WaitFor;
+
+constexpr int kTimeoutMs = 5000;
+
+class LogCapture : public Core::ILogHandler {
+ public:
+  void Log(Core::LogLevel level, std::string_view line) override {
+    // The text after "LEVEL|time stamp|".
+    const std::size_t first = line.find('|');
+    const std::size_t second = line.find('|', first + 1);
+    std::lock_guard lock(m_mutex);
+    m_lines.emplace_back(level, std::string(line.substr(second + 1)));
+  }
+  bool Has(Core::LogLevel level, const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [l, t] : m_lines) {
+      if (l == level && t == text) return true;
+    }
+    return false;
+  }
+  std::size_t Count() {
+    std::lock_guard lock(m_mutex);
+    return m_lines.size();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::pair<Core::LogLevel, std::string>> m_lines;
+};
+
+struct Event {
+  std::string name;
+  std::string text;  // a failure's message, or "offset,size" of a send
+};
+
+// Listens to every event of a socket and keeps what arrived, in order. Declare it before the socket: the
+// socket's I/O threads may call it until the socket is destroyed.
+class EventRecorder {
+ public:
+  void Attach(TcpSocket& socket) {
+    for (const std::string& name : {NetEvent::SocketExceptionConnect, NetEvent::SocketExceptionRead,
+                                    NetEvent::SocketExceptionWrite, NetEvent::SocketDisconnect}) {
+      socket.AddEventListener(
+          name, SocketFailureListener::Unique([this, name](std::string text) { Add(name, text); }), this);
+    }
+    socket.AddEventListener(NetEvent::SocketConnect,
+                            SocketConnectListener::Unique([this] { Add(NetEvent::SocketConnect, ""); }),
+                            this);
+    socket.AddEventListener(NetEvent::SocketReceiveData,
+                            SocketReceiveListener::Unique([this](const Bytes& bytes, int count) {
+                              EXPECT_EQ(bytes.size(), static_cast<std::size_t>(TcpSocket::MAX_READ));
+                              std::lock_guard lock(m_mutex);
+                              m_received.insert(m_received.end(), bytes.begin(), bytes.begin() + count);
+                              ++m_receives;
+                            }),
+                            this);
+    socket.AddEventListener(
+        NetEvent::SocketSendData, SocketSendListener::Unique([this](const Bytes&, int offset, int size) {
+          Add(NetEvent::SocketSendData, std::to_string(offset) + "," + std::to_string(size));
+        }),
+        this);
+  }
+
+  std::vector<Event> Events() {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+  }
+  std::size_t Count(const std::string& name) {
+    std::lock_guard lock(m_mutex);
+    return static_cast<std::size_t>(
+        std::count_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e.name == name; }));
+  }
+  // The message of the first event of this name, once it has arrived.
+  std::string WaitForText(const std::string& name) {
+    std::string text;
+    EXPECT_TRUE(WaitFor([&] {
+      std::lock_guard lock(m_mutex);
+      for (const Event& e : m_events) {
+        if (e.name == name) {
+          text = e.text;
+          return true;
+        }
+      }
+      return false;
+    })) << "no "
+        << name;
+    return text;
+  }
+  Bytes Received() {
+    std::lock_guard lock(m_mutex);
+    return m_received;
+  }
+  std::size_t Receives() {
+    std::lock_guard lock(m_mutex);
+    return m_receives;
+  }
+  void Clear() {
+    std::lock_guard lock(m_mutex);
+    m_events.clear();
+    m_received.clear();
+    m_receives = 0;
+  }
+
+ private:
+  void Add(const std::string& name, const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    m_events.push_back({name, text});
+  }
+
+  std::mutex m_mutex;
+  std::vector<Event> m_events;
+  Bytes m_received;
+  std::size_t m_receives = 0;
+};
+
+GameServerOptions Quiet(const std::string& host) {
+  GameServerOptions options;
+  options.host = host;
+  options.log = [](const std::string&) {};
+  return options;
+}
+
+class TcpSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_log = std::make_shared<LogCapture>();
+    Core::Logger::SetLogHandler(m_log);
+  }
+
+  void Connect(TcpSocket& socket, EventRecorder& events, const std::string& host, std::uint16_t port) {
+    ASSERT_TRUE(socket.ConnectSocket(host, port, kTimeoutMs));
+    events.WaitForText(NetEvent::SocketConnect);
+    ASSERT_EQ(socket.State(), SocketState::StateConnected);
+  }
+
+  std::shared_ptr<LogCapture> m_log;
+};
+
+class TcpSocketFamilyTest : public TcpSocketTest, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Loopback, TcpSocketFamilyTest, ::testing::Values("127.0.0.1", "::1"));
+
+TEST_P(TcpSocketFamilyTest, ConnectsSendsInOrderAndReceives) {
+  const std::string host = GetParam();
+  auto options = Quiet(host);
+  options.recordFrames = true;
+  GameServer server(options);
+  server.Start();
+
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  ASSERT_TRUE(socket.ConnectSocket(host, server.Port(), kTimeoutMs));
+  const SocketState started = socket.State();
+  EXPECT_TRUE(started == SocketState::StateConnecting || started == SocketState::StateConnected);
+  events.WaitForText(NetEvent::SocketConnect);
+  EXPECT_EQ(socket.State(), SocketState::StateConnected);
+  EXPECT_EQ(m_log->Has(Core::LogLevel::ERROR,
+                       "socket use addr ipV6: ::1, IP count:1 AddressFamily[InterNetworkV6]"),
+            host == "::1");
+
+  socket.Send({0x00, 0x00, 0x27, 0x10, 0x00});
+  constexpr int kEchoes = 300;
+  for (int i = 0; i < kEchoes; ++i) {
+    socket.Send(HarlServer::ClientFrameBytes(
+        MsgId::CsEcho, 0, Bytes{static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)}));
+  }
+  // A slice of a larger array: only the frame between the guard bytes goes out.
+  Bytes framed = HarlServer::ClientFrameBytes(MsgId::CsEcho, 0, Bytes{0xAB});
+  framed.insert(framed.begin(), 0xEE);
+  framed.push_back(0xEE);
+  socket.Send(framed, 1, static_cast<int>(framed.size()) - 2);
+
+  Bytes expected;
+  for (int i = 0; i < kEchoes; ++i) {
+    HarlServer::AppendServerFrame(expected, MsgId::ScEcho,
+                                  Bytes{static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)});
+  }
+  HarlServer::AppendServerFrame(expected, MsgId::ScEcho, Bytes{0xAB});
+  ASSERT_TRUE(WaitFor([&] { return events.Received().size() >= expected.size(); }));
+  EXPECT_EQ(events.Received(), expected);
+
+  EXPECT_EQ(server.Stats().heartbeats, 1u);
+  const auto frames = server.TakeFrames();
+  ASSERT_EQ(frames.size(), kEchoes + 2u);
+  for (int i = 0; i < kEchoes; ++i) {
+    ASSERT_EQ(frames[i + 1].frame.body,
+              (Bytes{static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)}));
+  }
+  const auto all = events.Events();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[1].name, NetEvent::SocketSendData);
+  EXPECT_EQ(all[1].text, "0,5");
+  EXPECT_EQ(all.back().text, "1,6");
+  EXPECT_EQ(events.Count(NetEvent::SocketSendData), kEchoes + 2u);
+
+  socket.Close();
+  EXPECT_EQ(socket.State(), SocketState::StateInit);
+  EXPECT_TRUE(WaitFor([&] { return server.Stats().open == 0; }));
+}
+
+TEST_P(TcpSocketFamilyTest, RefusedConnectReportsAndNeedsCloseBeforeTheNextTry) {
+  const std::string host = GetParam();
+  // A bound port that does not listen refuses connections, and nobody else can take it meanwhile.
+  asio::io_context io;
+  asio::ip::tcp::acceptor reserved(io);
+  const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(host), 0);
+  reserved.open(endpoint.protocol());
+  reserved.bind(endpoint);
+  const std::uint16_t port = reserved.local_endpoint().port();
+
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  ASSERT_TRUE(socket.ConnectSocket(host, port, kTimeoutMs));
+  const std::string expected =
+      "NetSocketExceptionConnect Socket failed: ConnectionRefused Connection refused";
+  EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionConnect), expected);
+  EXPECT_EQ(socket.State(), SocketState::StateSocketError);
+  EXPECT_TRUE(m_log->Has(Core::LogLevel::ERROR, expected));
+
+  EXPECT_FALSE(socket.ConnectSocket(host, port, kTimeoutMs));
+  EXPECT_TRUE(m_log->Has(Core::LogLevel::ERROR, "socket is connectting now..."));
+  socket.Close();
+  EXPECT_EQ(socket.State(), SocketState::StateInit);
+  events.Clear();
+  EXPECT_TRUE(socket.ConnectSocket(host, port, kTimeoutMs));
+  EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionConnect), expected);
+}
+
+TEST_F(TcpSocketTest, SecondConnectWhileTheFirstRunsIsRefused) {
+  GameServer server(Quiet("127.0.0.1"));
+  server.Start();
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  ASSERT_TRUE(socket.ConnectSocket("127.0.0.1", server.Port(), kTimeoutMs));
+  EXPECT_FALSE(socket.ConnectSocket("127.0.0.1", server.Port(), kTimeoutMs));
+  EXPECT_TRUE(m_log->Has(Core::LogLevel::ERROR, "socket is connectting now..."));
+  events.WaitForText(NetEvent::SocketConnect);
+  EXPECT_EQ(socket.State(), SocketState::StateConnected);
+  EXPECT_FALSE(socket.ConnectSocket("127.0.0.1", server.Port(), kTimeoutMs));
+  EXPECT_EQ(server.Stats().connections, 1u);
+  EXPECT_EQ(events.Count(NetEvent::SocketExceptionConnect), 0u);
+}
+
+TEST_F(TcpSocketTest, UnresolvableNameFailsAtOnce) {
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  EXPECT_FALSE(socket.ConnectSocket("no-such-host.invalid", 7000, kTimeoutMs));
+  EXPECT_EQ(socket.State(), SocketState::StateSocketError);
+  const std::string text = events.WaitForText(NetEvent::SocketExceptionConnect);
+  const std::string prefix = "NetSocketExceptionConnect Socket failed: ";
+  ASSERT_EQ(text.substr(0, prefix.size()), prefix);
+  const std::string name = text.substr(prefix.size(), text.find(' ', prefix.size()) - prefix.size());
+  // Which of the resolver's answers depends on the machine's name service.
+  EXPECT_TRUE(name == "HostNotFound" || name == "TryAgain" || name == "NoData") << text;
+  EXPECT_TRUE(m_log->Has(Core::LogLevel::ERROR, text));
+}
+
+TEST_F(TcpSocketTest, PeerCloseAndPeerReset) {
+  GameServer server(Quiet("127.0.0.1"));
+  server.Start();
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+
+  Connect(socket, events, "127.0.0.1", server.Port());
+  server.CloseAll();
+  EXPECT_EQ(events.WaitForText(NetEvent::SocketDisconnect), "Read Socket failed: Shutdown  close by peer.");
+  EXPECT_EQ(socket.State(), SocketState::StateShutDown);
+  EXPECT_TRUE(m_log->Has(Core::LogLevel::ERROR, "Read Socket failed: Shutdown  close by peer."));
+  socket.Close();
+  EXPECT_EQ(socket.State(), SocketState::StateInit);
+
+  events.Clear();
+  Connect(socket, events, "127.0.0.1", server.Port());
+  server.ResetAll();
+  EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionRead),
+            "NetSocketExceptionRead Socket failed: ConnectionReset Connection reset by peer");
+  EXPECT_EQ(socket.State(), SocketState::StateSocketError);
+  socket.Close();
+  // A reset connection is no longer connected, so its shutdown fails and is logged.
+  EXPECT_TRUE(WaitFor([&] {
+    return m_log->Has(Core::LogLevel::ERROR, "Shutdown Exception! Transport endpoint is not connected");
+  }));
+}
+
+TEST_F(TcpSocketTest, SendAndCloseWithoutConnection) {
+  GameServer server(Quiet("127.0.0.1"));
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  socket.Close();
+  EXPECT_EQ(socket.State(), SocketState::StateInit);
+  EXPECT_EQ(m_log->Count(), 0u);
+
+  socket.Send({0x00, 0x00, 0x27, 0x10, 0x00});
+  EXPECT_TRUE(
+      m_log->Has(Core::LogLevel::ERROR, "Send Socket failed: socket is null or  state != StateConnected"));
+
+  // Events come in order on one strand: once the connect event is in, a send event would be too.
+  server.Start();
+  Connect(socket, events, "127.0.0.1", server.Port());
+  ASSERT_EQ(events.Events().size(), 1u);
+  EXPECT_EQ(server.Stats().bytesIn, 0u);
+}
+
+TEST_F(TcpSocketTest, ListenerFailureIsReportedAsAReadFailure) {
+  GameServer server(Quiet("127.0.0.1"));
+  server.Start();
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([](const Bytes&, int) {
+                            throw std::runtime_error("boom");
+                          }));
+  Connect(socket, events, "127.0.0.1", server.Port());
+  server.Push(MsgId::ScPush, {1});
+  EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionRead),
+            "NetSocketExceptionRead Socket failed: SocketError boom");
+  EXPECT_EQ(socket.State(), SocketState::StateSocketError);
+}
+
+// Close on the owner's thread while receive completions stream in on the I/O threads, at many moments.
+TEST_F(TcpSocketTest, CloseRacingReceivesRaisesNothingLate) {
+  GameServer server(Quiet("127.0.0.1"));
+  server.Start();
+  std::atomic<bool> closed{false};
+  std::atomic<int> lateReceives{0};
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([&](const Bytes&, int) {
+                            if (closed.load()) ++lateReceives;
+                          }));
+
+  for (int round = 0; round < 20; ++round) {
+    events.Clear();
+    closed = false;
+    lateReceives = 0;
+    Connect(socket, events, "127.0.0.1", server.Port());
+    socket.Send(HarlServer::ClientFrameBytes(MsgId::CsCtrlStream, 0,
+                                             HarlServer::BodyWriter().I32(200000).U16(16).Take()));
+    const std::size_t receivesBeforeClose = static_cast<std::size_t>(round % 5) + 1;
+    ASSERT_TRUE(WaitFor([&] { return events.Receives() >= receivesBeforeClose; }));
+    socket.Close();
+    closed = true;
+    EXPECT_EQ(socket.State(), SocketState::StateInit);
+
+    // The next connection's connect event comes after everything the closed one could still raise.
+    ASSERT_TRUE(socket.ConnectSocket("127.0.0.1", server.Port(), kTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return events.Count(NetEvent::SocketConnect) == 2; }));
+    // At most the one receive that was already being delivered when Close ran.
+    EXPECT_LE(lateReceives.load(), 1) << "round " << round;
+    for (const Event& e : events.Events()) {
+      EXPECT_TRUE(e.name == NetEvent::SocketConnect || e.name == NetEvent::SocketSendData)
+          << e.name << " " << e.text;
+    }
+    socket.Close();
+  }
+}
+
+TEST_F(TcpSocketTest, CloseFromInsideAReceiveListener) {
+  GameServer server(Quiet("127.0.0.1"));
+  server.Start();
+  std::atomic<int> receives{0};
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([&](const Bytes&, int) {
+                            if (++receives == 1) socket.Close();
+                          }));
+  Connect(socket, events, "127.0.0.1", server.Port());
+  socket.Send(HarlServer::ClientFrameBytes(MsgId::CsCtrlStream, 0,
+                                           HarlServer::BodyWriter().I32(100000).U16(16).Take()));
+  ASSERT_TRUE(WaitFor([&] { return socket.State() == SocketState::StateInit; }));
+  EXPECT_TRUE(WaitFor([&] { return server.Stats().open == 0; }));
+  const std::size_t failures =
+      events.Count(NetEvent::SocketDisconnect) + events.Count(NetEvent::SocketExceptionRead);
+  events.Clear();
+  Connect(socket, events, "127.0.0.1", server.Port());
+  EXPECT_EQ(receives.load(), 1);
+  EXPECT_EQ(failures, 0u);
+}
+
+TEST(NetHelperTest, KeepsOnlyTheIpV6AddressesInOrder) {
+  using asio::ip::make_address;
+  const auto v4a = make_address("10.0.0.1");
+  const auto v4b = make_address("127.0.0.1");
+  const auto v6a = make_address("::1");
+  const auto v6b = make_address("fe80::2");
+  const std::vector<asio::ip::address> untouched = {v4a};
+
+  std::vector<asio::ip::address> out = untouched;
+  EXPECT_FALSE(Utils::NetHelper::IsHaveIpV6Address({}, out));
+  EXPECT_EQ(out, untouched);
+  EXPECT_FALSE(Utils::NetHelper::IsHaveIpV6Address({v4a, v4b}, out));
+  EXPECT_EQ(out, untouched);
+  EXPECT_TRUE(Utils::NetHelper::IsHaveIpV6Address({v6b, v4a, v6a, v4b}, out));
+  EXPECT_EQ(out, (std::vector<asio::ip::address>{v6b, v6a}));
+}
+
+TEST(SocketErrorTest, NamesAndTranslations) {
+  EXPECT_EQ(SocketErrorName(SocketError::Shutdown), "Shutdown");
+  EXPECT_EQ(SocketErrorName(SocketError::TimedOut), "TimedOut");
+  EXPECT_EQ(SocketErrorName(SocketError::SocketError), "SocketError");
+  EXPECT_EQ(static_cast<int>(SocketError::Shutdown), 10058);
+  EXPECT_EQ(static_cast<int>(SocketError::TimedOut), 10060);
+  EXPECT_EQ(SocketErrorName(static_cast<SocketError>(12345)), "12345");
+
+  struct Case {
+    std::error_code error;
+    SocketError code;
+  };
+  const std::vector<Case> cases = {
+      {{ECONNREFUSED, std::system_category()}, SocketError::ConnectionRefused},
+      {asio::error::connection_refused, SocketError::ConnectionRefused},
+      {asio::error::connection_reset, SocketError::ConnectionReset},
+      {{ECONNRESET, std::system_category()}, SocketError::ConnectionReset},
+      {{EPIPE, std::system_category()}, SocketError::Shutdown},
+      {{ETIMEDOUT, std::system_category()}, SocketError::TimedOut},
+      {{ENETUNREACH, std::system_category()}, SocketError::NetworkUnreachable},
+      {{EHOSTUNREACH, std::system_category()}, SocketError::HostUnreachable},
+      {{EADDRNOTAVAIL, std::system_category()}, SocketError::AddressNotAvailable},
+      {{ENOENT, std::system_category()}, static_cast<SocketError>(ENOENT)},
+      {asio::error::host_not_found, SocketError::HostNotFound},
+      {asio::error::host_not_found_try_again, SocketError::TryAgain},
+      {asio::error::service_not_found, SocketError::TypeNotFound},
+      {asio::error::eof, SocketError::SocketError},
+  };
+  for (const Case& c : cases) {
+    const SocketFailure failure = DescribeFailure(c.error);
+    EXPECT_EQ(failure.code, c.code) << c.error.message();
+    EXPECT_EQ(failure.message, c.error.message());
+  }
+}
+
+}  // namespace
+}  // namespace HarlGame::Network
