@@ -1,5 +1,6 @@
 #include "lua/LuaScriptReader.h"
 
+#include "core/AppConst.h"
 #include "engine/Console.h"
 #include "engine/Errors.h"
 
@@ -17,18 +18,16 @@ const std::vector<std::uint8_t>& LuaScriptReader::GetData(const std::string& fil
   return it->second;
 }
 
-void LuaScriptReader::LoadFromBytes(std::span<const std::uint8_t> archive,
-                                    const ScriptArchiveCipher& cipher) {
-  ReadScriptArchive(archive, cipher, luaDict_);
+void LuaScriptReader::LoadFromBytes(std::span<const std::uint8_t> archive) {
+  ReadScriptArchive(archive, {AppConst::IsScriptEncrypt, AppConst::xxteaKey, AppConst::xxteaSign}, luaDict_);
 }
 
-bool LuaScriptReader::LoadFromAsset(const std::vector<std::uint8_t>* assetBytes,
-                                    const ScriptArchiveCipher& cipher) {
+bool LuaScriptReader::LoadFromAsset(const std::vector<std::uint8_t>* assetBytes) {
   if (assetBytes == nullptr) {
     Engine::Console::Log("Init Script Bytes Read failed!");
     return false;
   }
-  LoadFromBytes(*assetBytes, cipher);
+  LoadFromBytes(*assetBytes);
   return true;
 }
 

@@ -1,7 +1,8 @@
-// Decoding keeps memory to what the output needs: a stream's dictionary size is only an upper bound of
-// how far back its matches reach, and no match can reach before the start of the output, so the header
-// handed to liblzma has its dictionary size lowered to the output bound. A header claiming a 4 GiB
-// dictionary for a few kilobytes of scripts then costs a few kilobytes.
+// Decoding keeps memory to what the output needs, whatever the header claims. A stream's dictionary size
+// is only an upper bound of how far back its matches reach, and no match reaches before the start of the
+// output, so the header handed to liblzma has its dictionary size lowered to the output bound: a header
+// claiming a 4 GiB dictionary for a few kilobytes of scripts then costs a few kilobytes. Likewise the
+// output buffer is sized from the declared size only while that is believable for the input's size.
 #include "lua/Lzma.h"
 
 #include <lzma.h>
@@ -18,6 +19,9 @@ namespace {
 constexpr std::uint64_t kUnknownSize = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint32_t kMinDictionary = 4096;
 constexpr std::size_t kMinGrowStep = 64 * 1024;
+// Output per input byte taken on trust from a declared size, and the first guess without one.
+constexpr std::size_t kBelievableRatio = 1024;
+constexpr std::size_t kFirstGuessRatio = 4;
 
 std::uint32_t ReadU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -93,15 +97,17 @@ std::vector<std::uint8_t> DecodeAlone(std::span<const std::uint8_t> stream, std:
   lzma_stream& s = guard.stream;
   if (const lzma_ret ret = lzma_alone_decoder(&s, UINT64_MAX); ret != LZMA_OK) ThrowForCode(ret);
 
-  // One spare byte past the limit tells "exactly at the limit" from "beyond it" without a second pass.
-  const std::size_t capacity =
-      maxOutput == std::numeric_limits<std::size_t>::max() ? maxOutput : maxOutput + 1;
-  std::vector<std::uint8_t> out;
-  if (knownSize) {
-    out.resize(static_cast<std::size_t>(*knownSize) + 1);
-  } else {
-    out.resize(std::min(capacity, std::max(kMinGrowStep, stream.size() * 4)));
-  }
+  // The output buffer starts at the declared size when that is a believable expansion of the input, and
+  // grows in steps otherwise, so a damaged header cannot make a few bytes cost gigabytes. One spare byte
+  // past the bound tells "exactly at the limit" from "beyond it" without a second pass.
+  const std::size_t capacity = outputBound == std::numeric_limits<std::size_t>::max()
+                                   ? std::numeric_limits<std::size_t>::max()
+                                   : static_cast<std::size_t>(outputBound) + 1;
+  const std::size_t believable =
+      stream.size() > std::numeric_limits<std::size_t>::max() / kBelievableRatio
+          ? std::numeric_limits<std::size_t>::max()
+          : std::max(kMinGrowStep, stream.size() * (knownSize ? kBelievableRatio : kFirstGuessRatio));
+  std::vector<std::uint8_t> out(std::min(capacity, believable));
 
   s.next_in = header.data();
   s.avail_in = header.size();
@@ -121,7 +127,7 @@ std::vector<std::uint8_t> DecodeAlone(std::span<const std::uint8_t> stream, std:
     }
     if (ret == LZMA_STREAM_END) break;
     if (ret != LZMA_OK && ret != LZMA_BUF_ERROR) ThrowForCode(ret);
-    if (s.avail_out == 0 && !knownSize) {
+    if (s.avail_out == 0 && out.size() < capacity) {
       const std::size_t used = out.size();
       out.resize(std::min(capacity, used + std::max(kMinGrowStep, used)));
       s.next_out = out.data() + used;

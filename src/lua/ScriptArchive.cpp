@@ -3,7 +3,6 @@
 #include <utf8.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -22,7 +21,10 @@ std::int32_t ReadI32(const std::uint8_t* p) {
 }
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+  return bytes.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), bytes.begin(), [](char expected, std::uint8_t actual) {
+           return static_cast<std::uint8_t>(expected) == actual;
+         });
 }
 
 // Walks a block whose bytes past `decoded` are zero up to `blockSize`.
@@ -86,8 +88,8 @@ class RecordCursor {
   // Copies `count` bytes from the cursor (zeros past the decoded part) and advances.
   void CopyOut(std::uint8_t* out, std::size_t count) {
     const std::size_t real = InZeroTail() ? 0 : std::min(count, m_decoded.size() - m_pos);
-    std::memcpy(out, m_decoded.data() + m_pos, real);
-    std::memset(out + real, 0, count - real);
+    std::copy_n(m_decoded.begin() + static_cast<std::ptrdiff_t>(m_pos), real, out);
+    std::fill_n(out + real, count - real, std::uint8_t{0});
     m_pos += count;
   }
 

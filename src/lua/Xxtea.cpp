@@ -87,7 +87,7 @@ std::size_t WordCount(std::size_t bytes) {
 
 Key MakeKey(std::string_view keyText) {
   unsigned char bytes[16] = {};
-  std::memcpy(bytes, keyText.data(), std::min<std::size_t>(keyText.size(), 16));
+  std::copy_n(keyText.begin(), std::min<std::size_t>(keyText.size(), 16), bytes);
   Key key;
   for (std::size_t i = 0; i < 4; ++i) key[i] = LittleEndianWords{bytes}.Get(i);
   return key;

@@ -6,30 +6,37 @@
 #include <vector>
 
 #include "ScriptArchiveFixtures.h"
+#include "core/AppConst.h"
+#include "core/AppConstDefaults.h"
 #include "engine/Console.h"
 #include "lua/ScriptArchiveWriter.h"
 
 namespace {
 
+using HarlGame::AppConst;
 using HarlGame::LuaScriptReader;
 using ScriptArchiveFixtures::Bytes;
 using ScriptArchiveFixtures::ToBytes;
 
-const HarlGame::ScriptArchiveCipher kCipher{true, "Test-Key-0123456", "TESTSIGN"};
-
-Bytes MakeArchive(std::vector<HarlGame::ScriptRecord> records) {
-  return HarlGame::WriteScriptArchive(records, kCipher);
+// Packed the way the packing tool does by default.
+Bytes MakeArchive(std::vector<HarlGame::ScriptRecord> records, bool encipher = true) {
+  return HarlGame::WriteScriptArchive(
+      records, {encipher, HarlGame::AppConstDefaults::XxteaKey, HarlGame::AppConstDefaults::XxteaSign});
 }
 
 class LuaScriptReaderTest : public ::testing::Test {
  protected:
   void SetUp() override { LuaScriptReader::luaDict_.clear(); }
-  void TearDown() override { LuaScriptReader::luaDict_.clear(); }
+  void TearDown() override {
+    LuaScriptReader::luaDict_.clear();
+    AppConst::IsScriptEncrypt = true;
+    AppConst::xxteaKey = HarlGame::AppConstDefaults::XxteaKey;
+    AppConst::xxteaSign = HarlGame::AppConstDefaults::XxteaSign;
+  }
 };
 
 TEST_F(LuaScriptReaderTest, LookupIsExactAndCaseSensitive) {
-  LuaScriptReader::LoadFromBytes(MakeArchive({{"Main.lua", ToBytes("return 1")}, {"ui/Panel.lua", {}}}),
-                                 kCipher);
+  LuaScriptReader::LoadFromBytes(MakeArchive({{"Main.lua", ToBytes("return 1")}, {"ui/Panel.lua", {}}}));
   EXPECT_EQ(LuaScriptReader::tarFileName, "scripts");
   EXPECT_TRUE(LuaScriptReader::HasFile("Main.lua"));
   EXPECT_TRUE(LuaScriptReader::HasFile("ui/Panel.lua"));
@@ -41,21 +48,21 @@ TEST_F(LuaScriptReaderTest, LookupIsExactAndCaseSensitive) {
 }
 
 TEST_F(LuaScriptReaderTest, LaterReadAddsAndReplaces) {
-  LuaScriptReader::LoadFromBytes(MakeArchive({{"A.lua", ToBytes("a1")}, {"B.lua", ToBytes("b1")}}), kCipher);
-  LuaScriptReader::LoadFromBytes(MakeArchive({{"B.lua", ToBytes("b2")}, {"C.lua", ToBytes("c2")}}), kCipher);
+  LuaScriptReader::LoadFromBytes(MakeArchive({{"A.lua", ToBytes("a1")}, {"B.lua", ToBytes("b1")}}));
+  LuaScriptReader::LoadFromBytes(MakeArchive({{"B.lua", ToBytes("b2")}, {"C.lua", ToBytes("c2")}}));
   EXPECT_EQ(LuaScriptReader::luaDict_,
             (HarlGame::ScriptDictionary{
                 {"A.lua", ToBytes("a1")}, {"B.lua", ToBytes("b2")}, {"C.lua", ToBytes("c2")}}));
 }
 
 TEST_F(LuaScriptReaderTest, MissingAssetIsReportedAndLeavesTheTable) {
-  LuaScriptReader::LoadFromBytes(MakeArchive({{"A.lua", ToBytes("a")}}), kCipher);
+  LuaScriptReader::LoadFromBytes(MakeArchive({{"A.lua", ToBytes("a")}}));
   std::vector<std::pair<Engine::LogType, std::string>> lines;
   const Engine::ConsoleSink previous =
       Engine::Console::SetSink([&lines](Engine::LogType type, std::string_view text, std::string_view) {
         lines.emplace_back(type, text);
       });
-  const bool read = LuaScriptReader::LoadFromAsset(nullptr, kCipher);
+  const bool read = LuaScriptReader::LoadFromAsset(nullptr);
   Engine::Console::SetSink(previous);
 
   EXPECT_FALSE(read);
@@ -64,13 +71,34 @@ TEST_F(LuaScriptReaderTest, MissingAssetIsReportedAndLeavesTheTable) {
   EXPECT_EQ(LuaScriptReader::luaDict_.size(), 1u);
 
   const Bytes asset = MakeArchive({{"B.lua", ToBytes("b")}});
-  EXPECT_TRUE(LuaScriptReader::LoadFromAsset(&asset, kCipher));
+  EXPECT_TRUE(LuaScriptReader::LoadFromAsset(&asset));
   EXPECT_TRUE(LuaScriptReader::HasFile("B.lua"));
 }
 
+TEST_F(LuaScriptReaderTest, CipherSettingsComeFromAppConstAtReadTime) {
+  const Bytes enciphered = MakeArchive({{"A.lua", ToBytes("a")}});
+  const Bytes plain = MakeArchive({{"P.lua", ToBytes("p")}}, false);
+
+  AppConst::IsScriptEncrypt = false;  // no marker check: the enciphered bytes are no LZMA stream
+  EXPECT_THROW(LuaScriptReader::LoadFromBytes(enciphered), HarlGame::ScriptArchiveError);
+  LuaScriptReader::LoadFromBytes(plain);
+  EXPECT_TRUE(LuaScriptReader::HasFile("P.lua"));
+
+  AppConst::IsScriptEncrypt = true;
+  AppConst::xxteaKey = "a key set later!";
+  EXPECT_THROW(LuaScriptReader::LoadFromBytes(enciphered), HarlGame::ScriptArchiveError);
+  AppConst::xxteaSign = "OTHERSGN";  // the marker no longer matches: read as plain LZMA, which it is not
+  EXPECT_THROW(LuaScriptReader::LoadFromBytes(enciphered), HarlGame::ScriptArchiveError);
+
+  AppConst::xxteaKey = HarlGame::AppConstDefaults::XxteaKey;
+  AppConst::xxteaSign = HarlGame::AppConstDefaults::XxteaSign;
+  LuaScriptReader::LoadFromBytes(enciphered);
+  EXPECT_TRUE(LuaScriptReader::HasFile("A.lua"));
+}
+
 TEST_F(LuaScriptReaderTest, FailedReadKeepsWhatWasThere) {
-  LuaScriptReader::LoadFromBytes(MakeArchive({{"A.lua", ToBytes("a")}}), kCipher);
-  EXPECT_THROW(LuaScriptReader::LoadFromBytes(Bytes{1, 2}, kCipher), HarlGame::ScriptArchiveError);
+  LuaScriptReader::LoadFromBytes(MakeArchive({{"A.lua", ToBytes("a")}}));
+  EXPECT_THROW(LuaScriptReader::LoadFromBytes(Bytes{1, 2}), HarlGame::ScriptArchiveError);
   EXPECT_TRUE(LuaScriptReader::HasFile("A.lua"));
 }
 

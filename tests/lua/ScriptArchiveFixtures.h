@@ -13,7 +13,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "XxteaReference.h"
 
@@ -80,20 +83,34 @@ class TempDir {
   std::filesystem::path m_path;
 };
 
-// Runs a shell command and returns its standard output; fails the test on a non-zero exit.
-inline Bytes RunCommand(const std::string& command) {
+struct CommandResult {
+  int exitCode = -1;
+  Bytes output;
+};
+
+// Runs a shell command and collects its standard output.
+inline CommandResult RunCommandResult(const std::string& command) {
+  CommandResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     ADD_FAILURE() << "cannot run: " << command;
-    return {};
+    return result;
   }
-  Bytes out;
   std::array<std::uint8_t, 65536> chunk;
   for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
-    out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    result.output.insert(result.output.end(), chunk.begin(),
+                         chunk.begin() + static_cast<std::ptrdiff_t>(got));
   }
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return out;
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Runs a shell command and returns its standard output; fails the test on a non-zero exit.
+inline Bytes RunCommand(const std::string& command) {
+  CommandResult result = RunCommandResult(command);
+  EXPECT_EQ(result.exitCode, 0) << command;
+  return std::move(result.output);
 }
 
 // The stand-alone LZMA stream the xz tool makes (unknown size in the header, an end marker).
