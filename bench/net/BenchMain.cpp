@@ -1,0 +1,51 @@
+// Runs the network benchmarks, then prints each measured case's time as a ratio of its reference case from
+// the same run (case "X/Reference/args" is the reference of every case "X/<other>/args").
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    std::printf("\nratio to the reference of the same run (time / reference time):\n");
+    for (const auto& [name, time] : m_times) {
+      // "Group/Variant/args..." is measured against "Group/Reference/args...".
+      const std::size_t first = name.find('/');
+      if (first == std::string::npos) continue;
+      const std::size_t second = std::min(name.find('/', first + 1), name.size());
+      const std::string variant = name.substr(first + 1, second - first - 1);
+      if (variant == "Reference") continue;
+      const auto reference = m_times.find(name.substr(0, first) + "/Reference" + name.substr(second));
+      if (reference == m_times.end() || reference->second <= 0) continue;
+      std::printf("  %-40s %6.2fx\n", name.c_str(), time / reference->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
