@@ -1,0 +1,139 @@
+// The error boundary between C++ and Lua, crossed in both directions with live C++ objects on the way.
+// Run under the asan preset these also prove that nothing leaks and nothing is unwound wrongly.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BindingTestSupport.h"
+#include "binding/Class.h"
+#include "engine/Component.h"
+#include "engine/Errors.h"
+#include "engine/Event.h"
+#include "engine/FrameLoop.h"
+#include "engine/GameObject.h"
+
+namespace {
+
+using BindingTest::ConsoleCapture;
+
+// Counts live instances: a destructor skipped by a longjmp leaves the count up.
+struct Sentinel {
+  Sentinel() { ++live; }
+  Sentinel(const Sentinel&) { ++live; }
+  ~Sentinel() { --live; }
+  static inline int live = 0;
+};
+
+struct Host {
+  // Calls back into Lua with C++ objects alive in this frame.
+  static void Each(int count, const Binding::LuaCallback<void(int)>& callback) {
+    const Sentinel sentinel;
+    const std::vector<std::string> names(3, std::string(64, 'x'));
+    for (int i = 1; i <= count; ++i) callback(i);
+  }
+  static void Fail(const std::string& message) {
+    const Sentinel sentinel;
+    const std::string detail = message + " (with a long enough detail to live on the heap)";
+    throw Engine::ArgumentError(detail);
+  }
+};
+
+Engine::Event<int> g_ticked;
+
+class Runner : public Engine::Behaviour {
+ public:
+  const char* TypeName() const override { return "Runner"; }
+  void OnUpdate() override { action(); }
+  std::function<void()> action;
+};
+
+class ErrorBoundaryTest : public BindingTest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Binding::Class<Host>(lua, "Host")
+        .StaticMethod("Each", &Host::Each)
+        .StaticMethod("Fail", &Host::Fail)
+        .StaticEvent("ticked", &g_ticked);
+  }
+  void TearDown() override {
+    g_ticked.RemoveAllListeners();
+    EXPECT_EQ(Sentinel::live, 0);
+    EXPECT_EQ(lua_gettop(lua.Raw()), 0);
+    EngineTest::TearDown();
+  }
+
+  // Runs the action in a behaviour's update, as the engine calls host code each frame.
+  void RunInFrame(std::function<void()> action) {
+    auto* runner = Engine::GameObject::Create("runner")->AddComponent<Runner>();
+    runner->action = std::move(action);
+    Engine::FrameLoop::RunFrame();
+  }
+
+  Binding::LuaState lua;
+};
+
+constexpr const char* kNested = R"(
+  local function check(i)
+    if i == 2 then Host.Fail('failed at ' .. i) end
+  end
+  Host.Each(3, check)
+)";
+
+TEST_F(ErrorBoundaryTest, HostThrowInsideLuaInsideAHostCallbackReachesTheOuterCaller) {
+  try {
+    lua.Run(kNested, "=nested");
+    ADD_FAILURE() << "no LuaError";
+  } catch (const Binding::LuaError& error) {
+    // The inner error, with the inner traceback, passes through Each unchanged.
+    EXPECT_EQ(error.Message().rfind("nested:3: failed at 2 (with a long enough detail", 0), 0u)
+        << error.Message();
+    EXPECT_NE(error.Message().find("\tnested:3: in function <nested:2>\n\t[C]: in field 'Each'"),
+              std::string::npos)
+        << error.Message();
+    EXPECT_NE(error.Traceback().find("nested:5: in main chunk"), std::string::npos) << error.Traceback();
+  }
+  // Scripts can catch it like any error, and the state goes on working.
+  EXPECT_TRUE(lua.Run<bool>(
+      "local ok, message = pcall(Host.Fail, 'x') return not ok and message:find('x') ~= nil", "=again"));
+}
+
+TEST_F(ErrorBoundaryTest, ThatErrorInAFrameReachesTheConsoleWithItsTraceback) {
+  ConsoleCapture console;
+  const auto chunk = lua.Load(kNested, "=nested");
+  RunInFrame([&] { chunk.Call(); });
+  const auto lines = console.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].type, Engine::LogType::Exception);
+  EXPECT_EQ(lines[0].text.rfind("Runner.OnUpdate: nested:3: failed at 2", 0), 0u) << lines[0].text;
+  EXPECT_NE(lines[0].text.find("stack traceback:"), std::string::npos) << lines[0].text;
+}
+
+TEST_F(ErrorBoundaryTest, LuaErrorInACallbackCalledFromTheHostReachesTheConsole) {
+  ConsoleCapture console;
+  lua.Run(R"(
+    calls = 0
+    local function listener(value)
+      calls = calls + 1
+      if value == 2 then error('listener failed on ' .. value) end
+    end
+    Host.ticked:AddListener(listener)
+  )",
+          "=listener");
+  int frame = 0;
+  RunInFrame([&] { g_ticked.Invoke(++frame); });
+  Engine::FrameLoop::RunFrame();
+  Engine::FrameLoop::RunFrame();
+  EXPECT_EQ(lua.GetGlobal<int>("calls"), 3);  // the failure did not stop later frames
+
+  const auto lines = console.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].type, Engine::LogType::Exception);
+  EXPECT_EQ(lines[0].text.rfind("Runner.OnUpdate: listener:5: listener failed on 2\nstack traceback:", 0), 0u)
+      << lines[0].text;
+  EXPECT_NE(lines[0].text.find("in function <listener:3>"), std::string::npos) << lines[0].text;
+}
+
+}  // namespace
