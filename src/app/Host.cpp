@@ -14,6 +14,7 @@
 #include "engine/Errors.h"
 #include "engine/FrameLoop.h"
 #include "engine/Scene.h"
+#include "lua/LuaApp.h"
 
 namespace HarlHost {
 
@@ -54,6 +55,7 @@ int RunHost(const HostOptions& options) {
     return 2;
   }
 
+  HarlGame::GameApp::SetLogicSystems({[]() -> HarlGame::Core::IAppLogic& { return HarlGame::LuaApp::instance(); }});
   HarlGame::GameMain::SetStartupSteps({[&options] { ApplyConfiguration(options); }, nullptr, nullptr});
 
   RegisterBootScenes();

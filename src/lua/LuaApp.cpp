@@ -1,0 +1,121 @@
+#include "lua/LuaApp.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/AppConst.h"
+#include "core/FileUtil.h"
+#include "engine/Application.h"
+#include "engine/Console.h"
+#include "engine/Errors.h"
+#include "lua/LuaCoroutine.h"
+#include "lua/LuaScriptReader.h"
+
+namespace HarlGame {
+
+namespace {
+
+std::vector<LuaApp::Registration>& Registrations() {
+  static std::vector<LuaApp::Registration> registrations;
+  return registrations;
+}
+
+// The state is made and its types registered before any script can run.
+Binding::LuaState& Registered(Binding::LuaState& state) {
+  for (const auto& registration : Registrations()) registration(state);
+  return state;
+}
+
+template <class Callback>
+void CallIfSet(const Callback& callback) {
+  if (callback) callback();
+}
+
+}  // namespace
+
+void LuaApp::AddRegistration(Registration registration) { Registrations().push_back(std::move(registration)); }
+
+LuaApp::LuaApp() { Registered(m_luaEnv); }
+
+std::optional<std::vector<std::uint8_t>> LuaApp::LuaLoaderFromRes(std::string& filePath) {
+  std::replace(filePath.begin(), filePath.end(), '.', '/');
+  if (!filePath.ends_with(".lua")) filePath += ".lua";
+
+  if (AppConst::EditorMode) {
+    auto bytes = FileUtil::ReadFile(Engine::Application::dataPath() + "/" + AppConst::SrcDir + "/" + filePath);
+    if (bytes && !bytes->empty()) return bytes;
+    return std::nullopt;
+  }
+  if (Engine::Application::platform() == Engine::RuntimePlatform::WindowsPlayer) {
+    const std::string local = "./" + filePath;
+    if (FileUtil::IsFileExist(local)) {
+      // An empty file is an empty module here (the plain reader refuses empty files).
+      std::error_code ec;
+      if (std::filesystem::file_size(local, ec) == 0 && !ec) return std::vector<std::uint8_t>{};
+      return FileUtil::ReadFile(local);
+    }
+  }
+  if (LuaScriptReader::HasFile(filePath)) return LuaScriptReader::GetData(filePath);
+  throw Engine::Error("read byte[] by Assets/res/scripts.byte file error: filePath=" + filePath);
+}
+
+void LuaApp::InitLuaLoader() {
+  m_luaEnv.AddModuleSearcher([this](const std::string& moduleName) -> std::optional<Binding::ModuleChunk> {
+    std::string path = moduleName;
+    auto bytes = LuaLoaderFromRes(path);
+    if (!bytes) return std::nullopt;
+    return Binding::ModuleChunk{std::string(bytes->begin(), bytes->end()), "@" + path};
+  });
+}
+
+void LuaApp::InitLuaLib() { m_luaEnv.Run("require(\"Main\")", "chunk"); }
+
+void LuaApp::InitLuaFunction() {
+  auto main = m_luaEnv.GetGlobal<std::optional<Binding::LuaTable>>("Main");
+  if (!main) {
+    Engine::Console::Error("find GameLogicMain entry failed");
+    return;
+  }
+  m_initAction = main->Get<Binding::LuaActionReturn>("Init");
+  m_startAction = main->Get<Binding::LuaAction>("Start");
+  m_updateAction = main->Get<Binding::LuaAction>("Update");
+  m_lateUpdateAction = main->Get<Binding::LuaAction>("LateUpdate");
+  m_destroyAction = main->Get<Binding::LuaAction>("Destroy");
+  m_quitAction = main->Get<Binding::LuaAction>("Quit");
+}
+
+bool LuaApp::OnInit() {
+  if (auto coroutines = Core::LuaCoroutine::instance()) coroutines->init();
+  InitLuaLoader();
+  InitLuaLib();
+  InitLuaFunction();
+  if (m_initAction && m_initAction()) return true;
+  Engine::Console::Error("lua init failed");
+  return false;
+}
+
+void LuaApp::OnStart() { CallIfSet(m_startAction); }
+void LuaApp::OnUpdate() { CallIfSet(m_updateAction); }
+
+void LuaApp::OnLateUpdate() {
+  CallIfSet(m_lateUpdateAction);
+  m_luaEnv.Tick();
+}
+
+void LuaApp::OnDestroy() {
+  CallIfSet(m_destroyAction);
+  m_initAction = {};
+  m_startAction = {};
+  m_updateAction = {};
+  m_lateUpdateAction = {};
+  m_destroyAction = {};
+}
+
+void LuaApp::OnApplicationQuit() {
+  CallIfSet(m_quitAction);
+  m_quitAction = {};
+}
+
+void LuaApp::OnApplicationPause(bool) {}
+
+}  // namespace HarlGame
