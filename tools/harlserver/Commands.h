@@ -6,5 +6,9 @@ namespace HarlServer {
 
 // `game --port P [--host H] ...`: runs the game server until SIGINT or SIGTERM.
 void AddGameCommand(CLI::App& app);
+// `update --root DIR --port P [--host H] ...`: runs the update server until SIGINT or SIGTERM.
+void AddUpdateCommand(CLI::App& app);
+// `all --root DIR --update-port P --game-port Q [--host H] ...`: both servers in one process.
+void AddAllCommand(CLI::App& app);
 
 }  // namespace HarlServer

@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Development servers for the game client"};
   app.require_subcommand(1);
   HarlServer::AddGameCommand(app);
+  HarlServer::AddUpdateCommand(app);
+  HarlServer::AddAllCommand(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

@@ -1,0 +1,176 @@
+#include "engine/net/HttpRequest.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "engine/net/HttpTransport.h"
+
+namespace Engine {
+namespace {
+
+// Unread bytes are moved to the front once this many read ones sit before them (and they are the larger
+// part), so a reader that keeps up never copies and one that lags does not hold the whole body twice.
+constexpr std::size_t kCompactBytes = 1024 * 1024;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) {
+             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+           };
+           return lower(x) == lower(y);
+         });
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::uint64_t> ParseDecimal(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<ContentRange> ParseContentRange(std::string_view value) {
+  value = Trim(value);
+  if (value.size() < 6 || !EqualsNoCase(value.substr(0, 6), "bytes ")) return std::nullopt;
+  value = Trim(value.substr(6));
+  const std::size_t dash = value.find('-');
+  const std::size_t slash = value.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
+  const auto first = ParseDecimal(Trim(value.substr(0, dash)));
+  const auto last = ParseDecimal(Trim(value.substr(dash + 1, slash - dash - 1)));
+  if (!first || !last || *last < *first) return std::nullopt;
+  ContentRange range{*first, *last, std::nullopt};
+  const std::string_view complete = Trim(value.substr(slash + 1));
+  if (complete != "*") {
+    range.completeLength = ParseDecimal(complete);
+    if (!range.completeLength || *range.completeLength <= *last) return std::nullopt;
+  }
+  return range;
+}
+
+std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url, HttpRequestOptions options) {
+  auto shared = std::make_shared<Shared>(std::move(url), options);
+  auto request = std::make_shared<HttpRequest>(shared);
+  HttpTransport::Submit(std::move(shared));
+  return request;
+}
+
+HttpRequest::HttpRequest(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+
+HttpRequest::~HttpRequest() {
+  Abort();
+}
+
+const std::string& HttpRequest::Url() const {
+  return m_shared->url;
+}
+
+bool HttpRequest::HasResponse() const {
+  std::lock_guard lock(m_shared->mutex);
+  return m_shared->hasResponse;
+}
+
+int HttpRequest::StatusCode() const {
+  std::lock_guard lock(m_shared->mutex);
+  return m_shared->status;
+}
+
+std::string HttpRequest::StatusLine() const {
+  std::lock_guard lock(m_shared->mutex);
+  return m_shared->statusLine;
+}
+
+std::optional<std::uint64_t> HttpRequest::ContentLength() const {
+  std::lock_guard lock(m_shared->mutex);
+  return m_shared->contentLength;
+}
+
+std::optional<std::string> HttpRequest::Header(std::string_view name) const {
+  std::lock_guard lock(m_shared->mutex);
+  for (const auto& [key, value] : m_shared->headers) {
+    if (EqualsNoCase(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<ContentRange> HttpRequest::GetContentRange() const {
+  const auto value = Header("Content-Range");
+  if (!value) return std::nullopt;
+  return ParseContentRange(*value);
+}
+
+std::size_t HttpRequest::Read(std::span<std::uint8_t> out) {
+  Shared& shared = *m_shared;
+  std::lock_guard lock(shared.mutex);
+  const std::size_t count = std::min(out.size(), shared.body.size() - shared.bodyRead);
+  if (count == 0) return 0;
+  std::memcpy(out.data(), shared.body.data() + shared.bodyRead, count);
+  shared.bodyRead += count;
+  if (shared.bodyRead == shared.body.size()) {
+    shared.body.clear();
+    shared.bodyRead = 0;
+  } else if (shared.bodyRead >= kCompactBytes && shared.bodyRead * 2 >= shared.body.size()) {
+    shared.body.erase(shared.body.begin(),
+                      shared.body.begin() + static_cast<std::ptrdiff_t>(shared.bodyRead));
+    shared.bodyRead = 0;
+  }
+  return count;
+}
+
+std::vector<std::uint8_t> HttpRequest::ReadAll() {
+  Shared& shared = *m_shared;
+  std::lock_guard lock(shared.mutex);
+  std::vector<std::uint8_t> bytes = std::move(shared.body);
+  if (shared.bodyRead > 0)
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(shared.bodyRead));
+  shared.body.clear();
+  shared.bodyRead = 0;
+  return bytes;
+}
+
+std::size_t HttpRequest::Available() const {
+  std::lock_guard lock(m_shared->mutex);
+  return m_shared->body.size() - m_shared->bodyRead;
+}
+
+std::uint64_t HttpRequest::BytesReceived() const {
+  std::lock_guard lock(m_shared->mutex);
+  return m_shared->received;
+}
+
+bool HttpRequest::IsDone() const {
+  std::lock_guard lock(m_shared->mutex);
+  return m_shared->done;
+}
+
+bool HttpRequest::Failed() const {
+  std::lock_guard lock(m_shared->mutex);
+  return m_shared->failed;
+}
+
+std::string HttpRequest::Error() const {
+  std::lock_guard lock(m_shared->mutex);
+  return m_shared->error;
+}
+
+void HttpRequest::Abort() {
+  {
+    std::lock_guard lock(m_shared->mutex);
+    if (m_shared->done) return;
+    m_shared->done = true;
+    m_shared->failed = true;
+    m_shared->error = HttpErrors::Aborted;
+  }
+  m_shared->abortRequested = true;
+  HttpTransport::WakeUp();
+}
+
+}  // namespace Engine
