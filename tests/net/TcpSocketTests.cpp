@@ -149,10 +149,13 @@ class TcpSocketTest : public ::testing::Test {
     Core::Logger::SetLogHandler(m_log);
   }
 
-  void Connect(TcpSocket& socket, EventRecorder& events, const std::string& host, std::uint16_t port) {
-    ASSERT_TRUE(socket.ConnectSocket(host, port, kTimeoutMs));
+  // Connects and waits until the server has accepted too (the client's connect completes first).
+  void Connect(TcpSocket& socket, EventRecorder& events, GameServer& server) {
+    const std::uint64_t accepted = server.Stats().connections;
+    ASSERT_TRUE(socket.ConnectSocket("127.0.0.1", server.Port(), kTimeoutMs));
     events.WaitForText(NetEvent::SocketConnect);
     ASSERT_EQ(socket.State(), SocketState::StateConnected);
+    ASSERT_TRUE(WaitFor([&] { return server.Stats().connections > accepted; }));
   }
 
   std::shared_ptr<LogCapture> m_log;
@@ -262,7 +265,8 @@ TEST_F(TcpSocketTest, SecondConnectWhileTheFirstRunsIsRefused) {
   events.WaitForText(NetEvent::SocketConnect);
   EXPECT_EQ(socket.State(), SocketState::StateConnected);
   EXPECT_FALSE(socket.ConnectSocket("127.0.0.1", server.Port(), kTimeoutMs));
-  EXPECT_EQ(server.Stats().connections, 1u);
+  EXPECT_TRUE(WaitFor([&] { return server.Stats().connections == 1; }));
+  EXPECT_EQ(events.Count(NetEvent::SocketConnect), 1u);
   EXPECT_EQ(events.Count(NetEvent::SocketExceptionConnect), 0u);
 }
 
@@ -288,7 +292,7 @@ TEST_F(TcpSocketTest, PeerCloseAndPeerReset) {
   TcpSocket socket;
   events.Attach(socket);
 
-  Connect(socket, events, "127.0.0.1", server.Port());
+  Connect(socket, events, server);
   server.CloseAll();
   EXPECT_EQ(events.WaitForText(NetEvent::SocketDisconnect), "Read Socket failed: Shutdown  close by peer.");
   EXPECT_EQ(socket.State(), SocketState::StateShutDown);
@@ -297,7 +301,7 @@ TEST_F(TcpSocketTest, PeerCloseAndPeerReset) {
   EXPECT_EQ(socket.State(), SocketState::StateInit);
 
   events.Clear();
-  Connect(socket, events, "127.0.0.1", server.Port());
+  Connect(socket, events, server);
   server.ResetAll();
   EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionRead),
             "NetSocketExceptionRead Socket failed: ConnectionReset Connection reset by peer");
@@ -324,7 +328,7 @@ TEST_F(TcpSocketTest, SendAndCloseWithoutConnection) {
 
   // Events come in order on one strand: once the connect event is in, a send event would be too.
   server.Start();
-  Connect(socket, events, "127.0.0.1", server.Port());
+  Connect(socket, events, server);
   ASSERT_EQ(events.Events().size(), 1u);
   EXPECT_EQ(server.Stats().bytesIn, 0u);
 }
@@ -338,7 +342,7 @@ TEST_F(TcpSocketTest, ListenerFailureIsReportedAsAReadFailure) {
   socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([](const Bytes&, int) {
                             throw std::runtime_error("boom");
                           }));
-  Connect(socket, events, "127.0.0.1", server.Port());
+  Connect(socket, events, server);
   server.Push(MsgId::ScPush, {1});
   EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionRead),
             "NetSocketExceptionRead Socket failed: SocketError boom");
@@ -362,7 +366,7 @@ TEST_F(TcpSocketTest, CloseRacingReceivesRaisesNothingLate) {
     events.Clear();
     closed = false;
     lateReceives = 0;
-    Connect(socket, events, "127.0.0.1", server.Port());
+    Connect(socket, events, server);
     socket.Send(HarlServer::ClientFrameBytes(MsgId::CsCtrlStream, 0,
                                              HarlServer::BodyWriter().I32(200000).U16(16).Take()));
     const std::size_t receivesBeforeClose = static_cast<std::size_t>(round % 5) + 1;
@@ -394,7 +398,7 @@ TEST_F(TcpSocketTest, CloseFromInsideAReceiveListener) {
   socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([&](const Bytes&, int) {
                             if (++receives == 1) socket.Close();
                           }));
-  Connect(socket, events, "127.0.0.1", server.Port());
+  Connect(socket, events, server);
   socket.Send(HarlServer::ClientFrameBytes(MsgId::CsCtrlStream, 0,
                                            HarlServer::BodyWriter().I32(100000).U16(16).Take()));
   ASSERT_TRUE(WaitFor([&] { return socket.State() == SocketState::StateInit; }));
@@ -402,7 +406,7 @@ TEST_F(TcpSocketTest, CloseFromInsideAReceiveListener) {
   const std::size_t failures =
       events.Count(NetEvent::SocketDisconnect) + events.Count(NetEvent::SocketExceptionRead);
   events.Clear();
-  Connect(socket, events, "127.0.0.1", server.Port());
+  Connect(socket, events, server);
   EXPECT_EQ(receives.load(), 1);
   EXPECT_EQ(failures, 0u);
 }

@@ -1,27 +1,20 @@
 #include "StopSignal.h"
 
-#include <csignal>
-
-#include <asio.hpp>
+#include <pthread.h>
 
 namespace HarlServer {
 
-struct StopSignal::Impl {
-  asio::io_context io;
-  asio::signal_set signals{io, SIGINT, SIGTERM};
-};
-
-StopSignal::StopSignal() : m_impl(std::make_unique<Impl>()) {}
-
-StopSignal::~StopSignal() = default;
+StopSignal::StopSignal() {
+  sigemptyset(&m_signals);
+  sigaddset(&m_signals, SIGINT);
+  sigaddset(&m_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
+}
 
 int StopSignal::Wait() {
   int received = 0;
-  m_impl->signals.async_wait([&received](std::error_code ec, int signal) {
-    if (!ec) received = signal;
-  });
-  m_impl->io.run();
-  m_impl->io.restart();
+  while (sigwait(&m_signals, &received) != 0) {
+  }
   return received;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
-// Waits for SIGINT or SIGTERM. Construct it before starting servers so that a signal arriving during
-// start-up is caught too; the servers then stop cleanly when Wait returns.
-#include <memory>
+// Waits for SIGINT or SIGTERM. Construct it on the main thread before starting any server: it blocks both
+// signals in that thread, every thread started afterwards inherits the block, and Wait then takes the signal
+// synchronously. No handler runs, so a signal cannot land on a server's thread, and one that arrives during
+// start-up waits for Wait. The signals stay blocked for the rest of the process.
+#include <csignal>
 
 namespace HarlServer {
 
 class StopSignal {
  public:
   StopSignal();
-  ~StopSignal();
   StopSignal(const StopSignal&) = delete;
   StopSignal& operator=(const StopSignal&) = delete;
 
@@ -16,8 +17,7 @@ class StopSignal {
   int Wait();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> m_impl;
+  sigset_t m_signals;
 };
 
 }  // namespace HarlServer
