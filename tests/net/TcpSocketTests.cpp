@@ -270,7 +270,7 @@ TEST_F(TcpSocketTest, SecondConnectWhileTheFirstRunsIsRefused) {
   EXPECT_EQ(events.Count(NetEvent::SocketExceptionConnect), 0u);
 }
 
-TEST_F(TcpSocketTest, UnresolvableNameFailsAtOnce) {
+TEST_F(TcpSocketTest, UnresolvableNameAndBadPortFailAtOnce) {
   EventRecorder events;
   TcpSocket socket;
   events.Attach(socket);
@@ -283,6 +283,12 @@ TEST_F(TcpSocketTest, UnresolvableNameFailsAtOnce) {
   // Which of the resolver's answers depends on the machine's name service.
   EXPECT_TRUE(name == "HostNotFound" || name == "TryAgain" || name == "NoData") << text;
   EXPECT_TRUE(m_log->Has(Core::LogLevel::ERROR, text));
+
+  socket.Close();
+  events.Clear();
+  EXPECT_FALSE(socket.ConnectSocket("127.0.0.1", 70000, kTimeoutMs));
+  EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionConnect),
+            "NetSocketExceptionConnect Socket failed: SocketError port 70000 is outside 0..65535");
 }
 
 TEST_F(TcpSocketTest, PeerCloseAndPeerReset) {
