@@ -19,14 +19,14 @@ const FunctionEntry* EntryAt(lua_State* L, int idx) {
   return static_cast<const FunctionEntry*>(lua_touserdata(L, idx));
 }
 
-// __index with getters (upvalue 1 = members).
+// __index with getters (upvalue 1 = members). Lua calls it with (object, key): the lookup takes the key
+// from the top and leaves the member in its place. (settop: a script may call it with anything.)
 int InstanceIndex(lua_State* L) {
   lua_settop(L, 2);
-  lua_pushvalue(L, 2);
   if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
   const FunctionEntry* getter = EntryAt(L, -1);
-  lua_pop(L, 1);
-  return getter->call(L, *getter, 3);
+  lua_settop(L, 1);
+  return getter->call(L, *getter, 2);
 }
 
 // __newindex (upvalues: setters, members, class).
@@ -49,11 +49,10 @@ int InstanceNewIndex(lua_State* L) {
 // The class table's __index (upvalue 1 = static getters): a static property, or nil.
 int StaticIndex(lua_State* L) {
   lua_settop(L, 2);
-  lua_pushvalue(L, 2);
   if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
   const FunctionEntry* getter = EntryAt(L, -1);
-  lua_pop(L, 1);
-  return getter->call(L, *getter, 3);
+  lua_settop(L, 1);
+  return getter->call(L, *getter, 2);
 }
 
 // The class table's __newindex (upvalues: static setters, static getters, class).

@@ -6,6 +6,9 @@
 //                                             through allocation
 //   static const char* Expected(lua_State*)   what Check wants, for messages ("number")
 // and optionally
+//   static bool TryGet(lua_State*, int idx, T& out)   Check and Get in one, for a trivially destructible T:
+//                                             arguments of such types are read once, while checking
+//                                             (so TryGet must not throw)
 //   static const char* Explain(lua_State*, int idx)   a better reason than "X expected, got Y", or null
 //   static Detail::PreparedObject Prepare(lua_State*, T)   for host objects: the work of a push that can
 //                                             fail, done inside a host function's error boundary so that
@@ -78,10 +81,13 @@ struct Convert {
 template <class T>
 requires std::is_enum_v<T>
 struct Convert<T> {
-  static bool Check(lua_State* L, int idx) {
-    return lua_type(L, idx) == LUA_TNUMBER && lua_isinteger(L, idx);
-  }
+  static bool Check(lua_State* L, int idx) { return lua_isinteger(L, idx) != 0; }
   static T Get(lua_State* L, int idx) { return static_cast<T>(lua_tointeger(L, idx)); }
+  static bool TryGet(lua_State* L, int idx, T& out) {
+    if (!Check(L, idx)) return false;
+    out = Get(L, idx);
+    return true;
+  }
   static void Push(lua_State* L, T value) { lua_pushinteger(L, static_cast<lua_Integer>(value)); }
   static const char* Expected(lua_State*) { return "number"; }
 };
@@ -90,6 +96,11 @@ template <>
 struct Convert<bool> {
   static bool Check(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TBOOLEAN; }
   static bool Get(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
+  static bool TryGet(lua_State* L, int idx, bool& out) {
+    if (!Check(L, idx)) return false;
+    out = Get(L, idx);
+    return true;
+  }
   static void Push(lua_State* L, bool value) { lua_pushboolean(L, value ? 1 : 0); }
   static const char* Expected(lua_State*) { return "boolean"; }
 };
@@ -103,6 +114,15 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Convert<T> {
   }
   // Out-of-range values wrap, as a cast does.
   static T Get(lua_State* L, int idx) { return static_cast<T>(lua_tointeger(L, idx)); }
+  static bool TryGet(lua_State* L, int idx, T& out) {
+    if (lua_isinteger(L, idx)) {  // the common case: one check, no conversion
+      out = Get(L, idx);
+      return true;
+    }
+    if (!Check(L, idx)) return false;
+    out = Get(L, idx);
+    return true;
+  }
   static void Push(lua_State* L, T value) { lua_pushinteger(L, static_cast<lua_Integer>(value)); }
   static const char* Expected(lua_State*) { return "number"; }
   static const char* Explain(lua_State* L, int idx) {
@@ -114,6 +134,11 @@ template <std::floating_point T>
 struct Convert<T> {
   static bool Check(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
   static T Get(lua_State* L, int idx) { return static_cast<T>(lua_tonumber(L, idx)); }
+  static bool TryGet(lua_State* L, int idx, T& out) {
+    if (!Check(L, idx)) return false;
+    out = Get(L, idx);
+    return true;
+  }
   static void Push(lua_State* L, T value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
   static const char* Expected(lua_State*) { return "number"; }
 };
@@ -141,12 +166,22 @@ struct Convert<std::string> : Detail::StringConvert {
 template <>
 struct Convert<std::string_view> : Detail::StringConvert {
   static std::string_view Get(lua_State* L, int idx) { return Detail::StringAt(L, idx); }
+  static bool TryGet(lua_State* L, int idx, std::string_view& out) {
+    if (!Check(L, idx)) return false;
+    out = Get(L, idx);
+    return true;
+  }
   static void Push(lua_State* L, std::string_view value) { lua_pushlstring(L, value.data(), value.size()); }
 };
 
 template <>
 struct Convert<const char*> : Detail::StringConvert {
   static const char* Get(lua_State* L, int idx) { return lua_tostring(L, idx); }
+  static bool TryGet(lua_State* L, int idx, const char*& out) {
+    if (!Check(L, idx)) return false;
+    out = Get(L, idx);
+    return true;
+  }
   static void Push(lua_State* L, const char* value) {
     if (value == nullptr) {
       lua_pushnil(L);
@@ -174,6 +209,11 @@ struct Convert<std::span<const std::uint8_t>> : Detail::StringConvert {
     const std::string_view bytes = Detail::StringAt(L, idx);
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
   }
+  static bool TryGet(lua_State* L, int idx, std::span<const std::uint8_t>& out) {
+    if (!Check(L, idx)) return false;
+    out = Get(L, idx);
+    return true;
+  }
   static void Push(lua_State* L, std::span<const std::uint8_t> value) {
     lua_pushlstring(L, reinterpret_cast<const char*>(value.data()), value.size());
   }
@@ -186,6 +226,19 @@ struct Convert<std::optional<T>> {
   static std::optional<T> Get(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) return std::nullopt;
     return Convert<T>::Get(L, idx);
+  }
+  static bool TryGet(lua_State* L, int idx, std::optional<T>& out) requires requires(T& value) {
+    Convert<T>::TryGet(L, idx, value);
+  }
+  {
+    if (lua_isnoneornil(L, idx)) {
+      out.reset();
+      return true;
+    }
+    T value{};
+    if (!Convert<T>::TryGet(L, idx, value)) return false;
+    out = value;
+    return true;
   }
   static void Push(lua_State* L, const std::optional<T>& value) {
     if (value) {
@@ -226,6 +279,17 @@ struct Convert<T*> {
     return lua_isnil(L, idx) || Detail::ToBox(L, idx, Detail::ClassOf<Bare>(L)) != nullptr;
   }
   static T* Get(lua_State* L, int idx) { return lua_isnil(L, idx) ? nullptr : Detail::LiveObject<T>(L, idx); }
+  static bool TryGet(lua_State* L, int idx, T*& out) {
+    if (lua_isnil(L, idx)) {
+      out = nullptr;
+      return true;
+    }
+    const Detail::ClassInfo* cls = Detail::ClassOf<Bare>(L);
+    const Detail::Box* box = Detail::ToBox(L, idx, cls);
+    if (box == nullptr) return false;
+    out = Detail::TypedObject<Bare>(Detail::ObjectOf(*box, cls));
+    return true;
+  }
   static Detail::PreparedObject Prepare(lua_State* L, T* value) {
     return Detail::Prepare(L, const_cast<Bare*>(value));
   }
@@ -266,6 +330,12 @@ template <class T>
 struct Convert<Engine::Handle<T>> {
   static bool Check(lua_State* L, int idx) { return Convert<T*>::Check(L, idx); }
   static Engine::Handle<T> Get(lua_State* L, int idx) { return Engine::Handle<T>(Convert<T*>::Get(L, idx)); }
+  static bool TryGet(lua_State* L, int idx, Engine::Handle<T>& out) {
+    T* object = nullptr;
+    if (!Convert<T*>::TryGet(L, idx, object)) return false;
+    out = Engine::Handle<T>(object);
+    return true;
+  }
   static Detail::PreparedObject Prepare(lua_State* L, const Engine::Handle<T>& value) {
     return Detail::Prepare(L, value.Get());
   }

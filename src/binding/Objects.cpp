@@ -22,13 +22,11 @@ const ClassInfo* ClassOfBox(lua_State* L, int idx) {
   return it == byMetatable.end() ? nullptr : it->second;
 }
 
+// Leaves the cache table below the object.
 void PushEngineBox(lua_State* L, const ClassInfo* cls, Engine::ObjectId id) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, Data(L).objectCacheRef);
   const lua_Integer key = ObjectKey(id);
-  if (lua_rawgeti(L, -1, key) == LUA_TUSERDATA) {
-    lua_remove(L, -2);
-    return;
-  }
+  if (lua_rawgeti(L, -1, key) == LUA_TUSERDATA) return;
   lua_pop(L, 1);
   auto* box = static_cast<Box*>(lua_newuserdata(L, sizeof(Box)));
   *box = Box{cls, nullptr, id, BoxKind::Engine};
@@ -36,7 +34,6 @@ void PushEngineBox(lua_State* L, const ClassInfo* cls, Engine::ObjectId id) {
   lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
   lua_rawseti(L, -3, key);
-  lua_remove(L, -2);
 }
 
 }  // namespace
@@ -60,13 +57,17 @@ void* ObjectOf(const Box& box, const ClassInfo* cls) {
 }
 
 void PushPrepared(lua_State* L, PreparedObject& prepared) {
+  if (PushPreparedResult(L, prepared) == 2) lua_remove(L, -2);
+}
+
+int PushPreparedResult(lua_State* L, PreparedObject& prepared) {
   if (prepared.cls == nullptr) {
     lua_pushnil(L);
-    return;
+    return 1;
   }
   if (prepared.kind == BoxKind::Engine) {
     PushEngineBox(L, prepared.cls, prepared.id);
-    return;
+    return 2;
   }
   if (prepared.kind == BoxKind::Shared) {
     void* memory = lua_newuserdata(L, sizeof(SharedBox));
@@ -81,6 +82,7 @@ void PushPrepared(lua_State* L, PreparedObject& prepared) {
   }
   lua_rawgeti(L, LUA_REGISTRYINDEX, prepared.cls->metatableRef);
   lua_setmetatable(L, -2);
+  return 1;
 }
 
 void ThrowUnregistered(const std::type_info& type) {

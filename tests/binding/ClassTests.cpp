@@ -145,6 +145,9 @@ TEST_F(ClassTest, EveryMemberKindIsReachableByItsLuaSyntax) {
       {"singleton", "HarlGame.Settings.instance.volume = 5; assert(HarlGame.Settings.instance.volume == 5)"},
       {"enumeration", "assert(HarlGame.Channel.Warning == 2 and HarlGame.Channel.Error == 4)"},
       {"unknown member reads nil", "assert(HarlGame.Network.Buffer.New().Nothing == nil)"},
+      {"from a coroutine",
+       "local f = coroutine.wrap(function() local b = HarlGame.Network.Buffer.New('c'); coroutine.yield(b); "
+       "b:Write(100) coroutine.yield(b:ToArray()) end) f(); assert(f() == 'cd')"},
       {"binary-safe strings both ways",
        "local b = HarlGame.Network.Buffer.New('a\\0b'); b:Write(0); assert(b:ToArray() == 'a\\0b\\0' and "
        "b.Length == 4)"},

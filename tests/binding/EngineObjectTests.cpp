@@ -19,6 +19,12 @@ class Spinner : public Engine::Behaviour {
   const char* TypeName() const override { return "Spinner"; }
 };
 
+class Clicker : public Engine::Behaviour {
+ public:
+  const char* TypeName() const override { return "Clicker"; }
+  Engine::Event<int> onClick;
+};
+
 class EngineObjectTest : public BindingTest::EngineTest {
  protected:
   void SetUp() override {
@@ -44,7 +50,11 @@ class EngineObjectTest : public BindingTest::EngineTest {
         .StaticMethod("Find", &GameObject::Find)
         .StaticMethod("FindAsObject", [](std::string_view name) -> Object* { return GameObject::Find(name); })
         .Method("GetTransform", Binding::Select<Engine::Transform*()>(&GameObject::GetTransform))
-        .Method("AddSpinner", [](GameObject& self) { return self.AddComponent<Spinner>(); });
+        .Method("AddSpinner", [](GameObject& self) { return self.AddComponent<Spinner>(); })
+        .Method("AddClicker", [](GameObject& self) { return self.AddComponent<Clicker>(); });
+    Binding::Class<Clicker>(lua, "Engine.Clicker")
+        .Base<Engine::Component>()
+        .Event("onClick", &Clicker::onClick);
   }
 
   Binding::LuaState lua;
@@ -89,6 +99,21 @@ TEST_F(EngineObjectTest, DestroyedObjectsAreNullAndRefuseMethods) {
   EXPECT_EQ(lua.GetGlobal<Engine::GameObject*>("go"), nullptr);
   EXPECT_EQ(ErrorOf(lua, "local isNull = go.IsNull; isNull({})"),
             "test:1: calling 'IsNull' on bad self (Engine.Object expected, got table)");
+}
+
+TEST_F(EngineObjectTest, AnEngineObjectsEventLivesAsLongAsTheObject) {
+  lua.Run(R"(
+    clicker = Engine.GameObject.New('button'):AddClicker()
+    clicks = 0
+    onClick = clicker.onClick
+    onClick:AddListener(function(n) clicks = clicks + n end)
+  )",
+          "=test");
+  auto* clicker = lua.GetGlobal<Clicker*>("clicker");
+  clicker->onClick.Invoke(2);
+  EXPECT_EQ(lua.GetGlobal<int>("clicks"), 2);
+  Engine::Object::DestroyImmediate(clicker->GetGameObject());
+  EXPECT_EQ(ErrorOf(lua, "onClick:Invoke(1)"), "test:1: the object of this event has been destroyed");
 }
 
 TEST_F(EngineObjectTest, AnObjectInAReusedSlotIsAnotherObject) {

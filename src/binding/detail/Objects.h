@@ -90,10 +90,12 @@ const ClassInfo* ClassOf(lua_State* L) {
 
 // The box at idx when it is of cls or a subclass, else null. Never raises.
 inline Box* ToBox(lua_State* L, int idx, const ClassInfo* cls) {
-  if (cls == nullptr || lua_type(L, idx) != LUA_TUSERDATA || !lua_getmetatable(L, idx)) return nullptr;
+  // Non-null for full and light userdata; a light userdata never has one of our metatables.
+  void* memory = lua_touserdata(L, idx);
+  if (memory == nullptr || cls == nullptr || !lua_getmetatable(L, idx)) return nullptr;
   const void* mt = lua_topointer(L, -1);
   lua_pop(L, 1);
-  return cls->Accepts(mt) ? static_cast<Box*>(lua_touserdata(L, idx)) : nullptr;
+  return cls->Accepts(mt) ? static_cast<Box*>(memory) : nullptr;
 }
 
 // The object of an accepted box, as cls sees it: engine objects as Engine::Object* (null once destroyed),
@@ -121,6 +123,9 @@ struct PreparedObject {
 
 // Pushes the object (moving its owner into the box). Raises only through allocation.
 void PushPrepared(lua_State* L, PreparedObject& prepared);
+// The same for a host function's result: may leave a scratch value below the object (Lua takes the top
+// one). Returns the number of values pushed.
+int PushPreparedResult(lua_State* L, PreparedObject& prepared);
 
 [[noreturn]] void ThrowUnregistered(const std::type_info& type);
 
@@ -133,7 +138,9 @@ PreparedObject Prepare(lua_State* L, T* object) {
   if (object == nullptr) return prepared;
   const ClassInfo* cls = ClassOf<T>(L);
   if constexpr (std::is_base_of_v<Engine::Object, T>) {
-    prepared.cls = EngineClassOf(L, *object, cls);
+    // An object of exactly the static type needs no search for its most derived registered class.
+    const bool exact = cls != nullptr && typeid(*object) == typeid(T);
+    prepared.cls = exact ? cls : EngineClassOf(L, *object, cls);
     prepared.kind = BoxKind::Engine;
     prepared.id = object->Id();
   } else {

@@ -175,8 +175,12 @@ concept RegisteredClass = std::is_class_v<T> && requires {
 
 // ---- parameters and results -----------------------------------------------------------------------------
 
-// How one parameter is read: a reference to a host object is read as a pointer to the live object, any
-// other parameter as its own value.
+struct NotRead {};
+
+// How one parameter is read: a reference to a host object as a pointer to the live object, any other
+// parameter as its own value. Values that need no destructor (numbers, views, object pointers) are read
+// while checking, once: a later argument failing leaves nothing to undo. The others are checked in step 1
+// and built in step 2.
 template <class P>
 struct Param {
   using Bare = std::remove_cvref_t<P>;
@@ -184,17 +188,24 @@ struct Param {
   using Holder = std::conditional_t<kByPointer, Bare*, Bare>;
   using C = Convert<Holder>;
   static constexpr bool kOptional = !kByPointer && requires { C::kOptional; };
+  static constexpr bool kEarly =
+      kByPointer || (std::is_trivially_destructible_v<Holder> && requires(lua_State * L, Holder& out) {
+        { C::TryGet(L, 1, out) } -> std::same_as<bool>;
+      });
+  using Early = std::conditional_t<kEarly, Holder, NotRead>;
 
-  static bool Check(lua_State* L, int idx) {
+  static bool Read(lua_State* L, int idx, Early& early) {
     if constexpr (kByPointer) {
-      return LiveObject<Bare>(L, idx) != nullptr;
+      return (early = LiveObject<Bare>(L, idx)) != nullptr;
+    } else if constexpr (kEarly) {
+      return C::TryGet(L, idx, early);
     } else {
       return C::Check(L, idx);
     }
   }
-  static Holder Get(lua_State* L, int idx) {
-    if constexpr (kByPointer) {
-      return LiveObject<Bare>(L, idx);
+  static Holder Take(lua_State* L, int idx, Early& early) {
+    if constexpr (kEarly) {
+      return early;
     } else {
       return C::Get(L, idx);
     }
@@ -238,11 +249,13 @@ struct Result {
       return Stored(std::forward<X>(value));
     }
   }
-  static void Push(lua_State* L, Stored& stored) {
+  // Returns how many values it pushed: the result on top, maybe a scratch value below it.
+  static int Push(lua_State* L, Stored& stored) {
     if constexpr (kPrepared) {
-      PushPrepared(L, stored);
+      return PushPreparedResult(L, stored);
     } else {
       Convert<Value>::Push(L, stored);
+      return 1;
     }
   }
 };
@@ -307,11 +320,13 @@ struct BinderImpl<T, F, Kind, R, TypeList<P...>> {
   static constexpr int kMax = static_cast<int>(sizeof...(P));
   static constexpr int kMin = MinArgs<P...>();
   using Seq = std::index_sequence_for<P...>;
+  // What step 1 reads; trivially destructible, so it may live where Lua errors are raised.
+  using Early = std::tuple<typename Param<P>::Early...>;
+  static_assert(std::is_trivially_destructible_v<Early>);
 
   static bool Matches(lua_State* L, int first) {
-    const int count = lua_gettop(L) - first + 1;
-    if (count < kMin || count > kMax) return false;
-    return MatchesAll(L, first, count, Seq{});
+    Early early{};
+    return ReadAll(L, first, early);
   }
 
   static int RaiseMismatch(lua_State* L, const FunctionEntry& entry, int first) {
@@ -325,8 +340,9 @@ struct BinderImpl<T, F, Kind, R, TypeList<P...>> {
   static int Call(lua_State* L, const FunctionEntry& entry, int first) {
     void* self = nullptr;
     if constexpr (kInstance) self = CheckSelf(L, entry.owner, entry.name.c_str(), entry.verb);
-    if (!Matches(L, first)) return RaiseMismatch(L, entry, first);
-    return Run(L, entry, self, first);
+    Early early{};
+    if (!ReadAll(L, first, early)) return RaiseMismatch(L, entry, first);
+    return Finish(L, entry, self, first, early);
   }
 
   static int Thunk(lua_State* L) {
@@ -334,23 +350,11 @@ struct BinderImpl<T, F, Kind, R, TypeList<P...>> {
     return Call(L, entry, kInstance ? 2 : 1);
   }
 
+  // For an overload set, which has checked self and Matches.
   static int Run(lua_State* L, const FunctionEntry& entry, void* self, int first) {
-    [[maybe_unused]] const int top = lua_gettop(L);
-    const auto& typed = static_cast<const Entry&>(entry);
-    if constexpr (std::is_void_v<R>) {
-      const Outcome outcome = Guarded(L, [&] { Execute(L, typed, self, first, nullptr, Seq{}); });
-      if (outcome != Outcome::Ok) return Raise(L, outcome);
-      HARL_LUA_CHECK_STACK(L, top);
-      return 0;
-    } else {
-      Slot<typename Result<R>::Stored> result;
-      const Outcome outcome = Guarded(L, [&] { Execute(L, typed, self, first, &result, Seq{}); });
-      if (outcome != Outcome::Ok) return Raise(L, outcome);
-      Result<R>::Push(L, result.Get());
-      result.Destroy();
-      HARL_LUA_CHECK_STACK(L, top + 1);
-      return 1;
-    }
+    Early early{};
+    ReadAll(L, first, early);
+    return Finish(L, entry, self, first, early);
   }
 
   static FunctionEntry* Create(StateData& data, std::string name, const ClassInfo* owner, Verb verb, F fn) {
@@ -369,30 +373,63 @@ struct BinderImpl<T, F, Kind, R, TypeList<P...>> {
   }
 
  private:
+  static bool ReadAll(lua_State* L, int first, Early& early) {
+    const int count = lua_gettop(L) - first + 1;
+    if (count < kMin || count > kMax) return false;
+    return ReadEach(L, first, count, early, Seq{});
+  }
+
   template <std::size_t... I>
-  static bool MatchesAll([[maybe_unused]] lua_State* L, [[maybe_unused]] int first,
-                         [[maybe_unused]] int count, std::index_sequence<I...>) {
-    return ((static_cast<int>(I) >= count || Param<P>::Check(L, first + static_cast<int>(I))) && ...);
+  static bool ReadEach([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, [[maybe_unused]] int count,
+                       [[maybe_unused]] Early& early, std::index_sequence<I...>) {
+    return ((static_cast<int>(I) >= count ||
+             Param<P>::Read(L, first + static_cast<int>(I), std::get<I>(early))) &&
+            ...);
   }
 
   template <std::size_t... I>
   static const char* FirstBad([[maybe_unused]] lua_State* L, [[maybe_unused]] int first,
                               [[maybe_unused]] int count, [[maybe_unused]] int& bad,
                               std::index_sequence<I...>) {
+    Early early{};
     const char* reason = nullptr;
     // A missing argument is checked like a nil one, so that it reads "got no value".
     ((reason == nullptr && ((static_cast<int>(I) < count || !Param<P>::kOptional) &&
-                            !Param<P>::Check(L, first + static_cast<int>(I)))
+                            !Param<P>::Read(L, first + static_cast<int>(I), std::get<I>(early)))
           ? (bad = static_cast<int>(I), reason = Param<P>::PushReason(L, first + static_cast<int>(I)))
           : nullptr),
      ...);
     return reason;
   }
 
+  static int Finish(lua_State* L, const FunctionEntry& entry, void* self, int first, Early& early) {
+#ifndef NDEBUG
+    const int top = lua_gettop(L);
+#endif
+    const auto& typed = static_cast<const Entry&>(entry);
+    if constexpr (std::is_void_v<R>) {
+      const Outcome outcome = Guarded(L, [&] { Execute(L, typed, self, first, early, nullptr, Seq{}); });
+      if (outcome != Outcome::Ok) return Raise(L, outcome);
+      HARL_LUA_CHECK_STACK(L, top);
+      return 0;
+    } else {
+      Slot<typename Result<R>::Stored> result;
+      const Outcome outcome = Guarded(L, [&] { Execute(L, typed, self, first, early, &result, Seq{}); });
+      if (outcome != Outcome::Ok) return Raise(L, outcome);
+      // May leave scratch values below the result; Lua takes the top one.
+      [[maybe_unused]] const int pushed = Result<R>::Push(L, result.Get());
+      result.Destroy();
+      HARL_LUA_CHECK_STACK(L, top + pushed);
+      return 1;
+    }
+  }
+
   template <class Out, std::size_t... I>
   static void Execute([[maybe_unused]] lua_State* L, const Entry& entry, void* self,
-                      [[maybe_unused]] int first, [[maybe_unused]] Out out, std::index_sequence<I...>) {
-    std::tuple<typename Param<P>::Holder...> args{Param<P>::Get(L, first + static_cast<int>(I))...};
+                      [[maybe_unused]] int first, [[maybe_unused]] Early& early, [[maybe_unused]] Out out,
+                      std::index_sequence<I...>) {
+    std::tuple<typename Param<P>::Holder...> args{
+        Param<P>::Take(L, first + static_cast<int>(I), std::get<I>(early))...};
     if constexpr (std::is_void_v<R>) {
       Invoke(entry, self, Param<P>::Pass(std::get<I>(args))...);
     } else {
