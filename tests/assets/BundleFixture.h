@@ -71,7 +71,9 @@ inline void WritePng(const fs::path& file, int width, int height, const std::fun
 // A 16-bit PCM WAV file.
 inline void WriteWav(const fs::path& file, int channels, int rate, const std::vector<std::int16_t>& samples) {
   std::vector<std::uint8_t> wav;
-  auto text = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+  auto text = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   auto u32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
