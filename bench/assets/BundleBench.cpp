@@ -54,7 +54,8 @@ struct BenchBundle {
 // The bundle of the resource folder "Big": Filler.bytes (random, 100 MB) and Small.txt after it.
 const BenchBundle& Bundle() {
   static const BenchBundle bundle = [] {
-    const std::string name = HarlGame::AssetBundles::BundlePathRule::GetAssetBundleByPath("Big/Small", true).bundleName;
+    const std::string name =
+        HarlGame::AssetBundles::BundlePathRule::GetAssetBundleByPath("Big/Small", true).bundleName;
     const fs::path out = CacheFolder() / "out";
     BenchBundle result{(out / name).string(), static_cast<std::uint64_t>(Utility::LeadingByteCount(name)), 0};
     if (!fs::exists(result.path)) {
@@ -65,7 +66,8 @@ const BenchBundle& Bundle() {
       Bytes filler(kFillerBytes);
       for (std::size_t i = 0; i + 8 <= filler.size(); i += 8) {
         const std::uint64_t word = random();
-        for (int b = 0; b < 8; ++b) filler[i + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(word >> (8 * b));
+        for (int b = 0; b < 8; ++b)
+          filler[i + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(word >> (8 * b));
       }
       std::ofstream(src / "Big/Filler.bytes", std::ios::binary)
           .write(reinterpret_cast<const char*>(filler.data()), static_cast<std::streamsize>(filler.size()));
@@ -177,9 +179,10 @@ void ReportResident(const char* self) {
               static_cast<double>(Bundle().size) / 1e6, fileKb);
   std::printf("  mapped open + small asset:  peak %8ld KB, held %8ld KB  (%.4f of the file)\n", mappedPeak,
               mappedHeld, static_cast<double>(mappedPeak) / fileKb);
-  std::printf("  whole-file read:            peak %8ld KB, held %8ld KB  (%.4f of the file)\n", readPeak, readHeld,
-              static_cast<double>(readPeak) / fileKb);
-  if (mappedPeak > 0) std::printf("  whole-file read / mapped:   %.0fx\n", static_cast<double>(readPeak) / mappedPeak);
+  std::printf("  whole-file read:            peak %8ld KB, held %8ld KB  (%.4f of the file)\n", readPeak,
+              readHeld, static_cast<double>(readPeak) / fileKb);
+  if (mappedPeak > 0)
+    std::printf("  whole-file read / mapped:   %.0fx\n", static_cast<double>(readPeak) / mappedPeak);
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -216,7 +219,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BundleOpen/Reference", Run, &ReadWholeFileAndTake)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("BundleOpen/Mapped", Run, &MappedOpenAndTake)->Unit(benchmark::kMicrosecond)->UseRealTime();
+  benchmark::RegisterBenchmark("BundleOpen/Mapped", Run, &MappedOpenAndTake)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("BundleOpen/MappedAsync", Run, &MappedOpenAsyncAndTake)
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();

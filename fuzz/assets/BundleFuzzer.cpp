@@ -41,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!path.empty()) {
     if (Engine::AssetBundle* bundle = Engine::AssetBundle::LoadFromFile(path)) {
       for (const std::string& name : bundle->GetAllAssetNames()) {
-        for (Engine::AssetType type : {Engine::AssetType::TextAsset, Engine::AssetType::Texture2D,
-                                       Engine::AssetType::Sprite, Engine::AssetType::GameObject,
-                                       Engine::AssetType::AudioClip, Engine::AssetType::Shader,
-                                       Engine::AssetType::Material, Engine::AssetType::BehaviourTree,
-                                       Engine::AssetType::AssetBundleManifest}) {
+        for (Engine::AssetType type :
+             {Engine::AssetType::TextAsset, Engine::AssetType::Texture2D, Engine::AssetType::Sprite,
+              Engine::AssetType::GameObject, Engine::AssetType::AudioClip, Engine::AssetType::Shader,
+              Engine::AssetType::Material, Engine::AssetType::BehaviourTree,
+              Engine::AssetType::AssetBundleManifest}) {
           bundle->LoadAssetWithSubAssets(name, type);
         }
       }

@@ -95,7 +95,8 @@ AssetBundleMD5Infos::AssetBundleMD5Infos(std::span<const std::uint8_t> abMd5_inf
 void AssetBundleMD5Infos::SerializeToFile(const std::string& filePath) const {
   std::string bytes;
   auto int32 = [&bytes](std::int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i)));
   };
   for (const std::string& name : m_AssetBundleMD5.Keys()) {
     const auto& entry = m_AssetBundleMD5[name];
@@ -106,13 +107,18 @@ void AssetBundleMD5Infos::SerializeToFile(const std::string& filePath) const {
     int32(entry->m_Size);
   }
   std::ofstream file(filePath, std::ios::binary | std::ios::trunc);
-  if (!file) throw Engine::Error(fmt::format("cannot create the checksum list '{}': {}", filePath, std::strerror(errno)));
+  if (!file)
+    throw Engine::Error(
+        fmt::format("cannot create the checksum list '{}': {}", filePath, std::strerror(errno)));
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.flush();
-  if (!file) throw Engine::Error(fmt::format("cannot write the checksum list '{}': {}", filePath, std::strerror(errno)));
+  if (!file)
+    throw Engine::Error(
+        fmt::format("cannot write the checksum list '{}': {}", filePath, std::strerror(errno)));
 }
 
-void AssetBundleMD5Infos::AddAssetBundleMD5(const std::string& abName, const std::string& md5, std::int32_t size) {
+void AssetBundleMD5Infos::AddAssetBundleMD5(const std::string& abName, const std::string& md5,
+                                            std::int32_t size) {
   std::shared_ptr<AssetBundleMD5> entry;
   if (m_AssetBundleMD5.TryGetValue(abName, entry)) {
     entry->m_MD5 = md5;

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/HarlDictionary.h"
 #include "assets/AssetBundleMD5.h"
+#include "core/HarlDictionary.h"
 
 namespace HarlGame::AssetBundles {
 

@@ -23,7 +23,8 @@ BundleLocation BundlePathRule::GetAssetBundleByPath(std::string_view filePath, b
     location.assetName = std::string(filePath);
   } else {
     const std::string folder = MappedForm(filePath.substr(0, slash));
-    const bool alone = std::find(aloneABFolders.begin(), aloneABFolders.end(), folder) != aloneABFolders.end();
+    const bool alone =
+        std::find(aloneABFolders.begin(), aloneABFolders.end(), folder) != aloneABFolders.end();
     location.bundleName = alone ? MappedForm(filePath) : folder;
     location.assetName = std::string(filePath.substr(slash + 1));
   }

@@ -24,8 +24,8 @@ struct BundleLocation {
 class BundlePathRule {
  public:
   // Folders, in their mapped form, whose assets each get their own bundle; searched in this order.
-  static constexpr std::array<std::string_view, 4> aloneABFolders = {"ui", "image.foundation", "image.carduniticon",
-                                                                     "image.carduniticon1"};
+  static constexpr std::array<std::string_view, 4> aloneABFolders = {
+      "ui", "image.foundation", "image.carduniticon", "image.carduniticon1"};
 
   static BundleLocation GetAssetBundleByPath(std::string_view filePath, bool hashBundleNames);
 };

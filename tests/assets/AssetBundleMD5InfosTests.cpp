@@ -11,9 +11,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void Int32(Bytes& out, std::int32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
 }
-void Text(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void Text(Bytes& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 Bytes Record(const std::string& name, const std::string& md5, std::int32_t size) {
   Bytes out;
   Int32(out, static_cast<std::int32_t>(name.size()));
@@ -38,7 +41,8 @@ TEST(AssetBundleMD5InfosTest, EmptyOrAbsentBytesGiveAnEmptyList) {
 }
 
 TEST(AssetBundleMD5InfosTest, ReadsRecordsAndTheLastOfANameWins) {
-  const AssetBundleMD5Infos list(Concat({Record("a.abd", "11", 5), Record("b.abd", "22", 6), Record("a.abd", "33", 7)}));
+  const AssetBundleMD5Infos list(
+      Concat({Record("a.abd", "11", 5), Record("b.abd", "22", 6), Record("a.abd", "33", 7)}));
   EXPECT_EQ(list.m_AssetBundleMD5.Keys(), (std::vector<std::string>{"a.abd", "b.abd"}));
   EXPECT_EQ(list.GetAssetBundleMD5("a.abd"), "33");
   EXPECT_EQ(list.GetAssetBundleSize("a.abd"), 7);
@@ -49,9 +53,11 @@ TEST(AssetBundleMD5InfosTest, ARecordCutShortIsDroppedAndEarlierOnesStay) {
   const Bytes first = Record("first", "aaaa", 1);
   const Bytes second = Record("second", "bbbb", 2);
   for (std::size_t cut = 1; cut < second.size(); ++cut) {
-    const Bytes data = Concat({first, Bytes(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(cut))});
+    const Bytes data =
+        Concat({first, Bytes(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(cut))});
     const AssetBundleMD5Infos list(data);
-    EXPECT_EQ(list.m_AssetBundleMD5.Keys(), std::vector<std::string>{"first"}) << "cut after " << cut << " bytes";
+    EXPECT_EQ(list.m_AssetBundleMD5.Keys(), std::vector<std::string>{"first"})
+        << "cut after " << cut << " bytes";
   }
   // A length that announces more characters than the data holds is a truncation too.
   Bytes overlong = first;
@@ -85,7 +91,8 @@ TEST(AssetBundleMD5InfosTest, WritesInFirstAddedOrderAndUpdatesInPlace) {
   AssetTests::TempDir dir;
   const auto file = dir.Path() / "assetbundlemd5.txt";
   list.SerializeToFile(file.string());
-  EXPECT_EQ(AssetTests::ReadBytes(file), Concat({Record("c", "c1", 1), Record("a", "a2", 4), Record("b", "b1", 3)}));
+  EXPECT_EQ(AssetTests::ReadBytes(file),
+            Concat({Record("c", "c1", 1), Record("a", "a2", 4), Record("b", "b1", 3)}));
   const AssetBundleMD5Infos reread(AssetTests::ReadBytes(file));
   EXPECT_EQ(reread.m_AssetBundleMD5.Keys(), (std::vector<std::string>{"c", "a", "b"}));
   EXPECT_EQ(reread.GetAssetBundleMD5("a"), "a2");

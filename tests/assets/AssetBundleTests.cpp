@@ -165,7 +165,8 @@ TEST_F(AssetBundleTest, AudioShaderMaterialTreeAndFontAreUsable) {
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->root().type, "Sequence");
   ASSERT_EQ(tree->root().children.size(), 2u);
-  EXPECT_EQ(tree->root().children[0].properties, (AssetPayloads::PropertyList{{"luaScriptName", "ai.patrol"}}));
+  EXPECT_EQ(tree->root().children[0].properties,
+            (AssetPayloads::PropertyList{{"luaScriptName", "ai.patrol"}}));
   EXPECT_EQ(tree->root().children[1].properties, (AssetPayloads::PropertyList{{"seconds", "2"}}));
   EXPECT_EQ(tree->GetVariable("hp"), AssetPayloads::SharedValue(std::int32_t{3}));
   EXPECT_EQ(tree->GetVariable("speed"), AssetPayloads::SharedValue(1.5f));
@@ -295,7 +296,8 @@ TEST_F(AssetBundleTest, AsynchronousOpenAndLoads) {
   auto broken = AssetBundle::LoadFromFileAsync((folder.out / name).string(), 0);
   ASSERT_TRUE(WaitDone(broken));
   EXPECT_EQ(broken->assetBundle(), nullptr);
-  EXPECT_TRUE(console.Contains("Failed to open the bundle '" + (folder.out / name).string() + "': wrong magic"));
+  EXPECT_TRUE(
+      console.Contains("Failed to open the bundle '" + (folder.out / name).string() + "': wrong magic"));
 }
 
 }  // namespace

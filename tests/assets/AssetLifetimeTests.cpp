@@ -21,7 +21,9 @@ class AssetLifetimeTest : public TestSupport::EngineTest {
     WriteStandardSources(folder.src);
     Build(folder, false, false);
   }
-  AssetBundle* Open(const std::string& name) { return AssetBundle::LoadFromFile((folder.out / name).string()); }
+  AssetBundle* Open(const std::string& name) {
+    return AssetBundle::LoadFromFile((folder.out / name).string());
+  }
   BuiltFolder folder;
 };
 
@@ -83,8 +85,8 @@ TEST_F(AssetLifetimeTest, UnusedAssetsGoAtTheEndOfTheFrame) {
   EXPECT_FALSE(text);
   EXPECT_FALSE(shield);
   EXPECT_TRUE(sword);
-  EXPECT_TRUE(texture);      // the held sprite uses it
-  EXPECT_TRUE(ownTexture);   // not from a bundle
+  EXPECT_TRUE(texture);     // the held sprite uses it
+  EXPECT_TRUE(ownTexture);  // not from a bundle
 
   // Without the last use, the sprite and its texture go in one pass.
   sword = AssetPtr<Sprite>();

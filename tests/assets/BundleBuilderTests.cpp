@@ -126,30 +126,42 @@ TEST_F(BundleBuilderTest, RefusesBadSourcesWithTheFileNamed) {
     const char* message;
   } cases[] = {
       {"unknown extension", [](const fs::path& src) { WriteText(src / "A/readme.md", "x"); }, "readme.md"},
-      {"sprites without image", [](const fs::path& src) {
+      {"sprites without image",
+       [](const fs::path& src) {
          WriteText(src / "A/x.txt", "x");
          WriteText(src / "A/Lonely.sprites", "{}");
-       }, "Lonely.sprites"},
-      {"sprite outside its image", [](const fs::path& src) {
+       },
+       "Lonely.sprites"},
+      {"sprite outside its image",
+       [](const fs::path& src) {
          WritePng(src / "A/I.png", 2, 2, [](int, int) { return Engine::Color32{}; });
          WriteText(src / "A/I.sprites", R"({"sprites": [{"name": "s", "rect": [1, 1, 2, 2]}]})");
-       }, "outside the 2x2 image"},
-      {"bad JSON", [](const fs::path& src) { WriteText(src / "A/O.object", "{"); }, "O.object: is not valid JSON"},
-      {"unknown dependency", [](const fs::path& src) {
+       },
+       "outside the 2x2 image"},
+      {"bad JSON", [](const fs::path& src) { WriteText(src / "A/O.object", "{"); },
+       "O.object: is not valid JSON"},
+      {"unknown dependency",
+       [](const fs::path& src) {
          WriteText(src / "A/x.txt", "x");
          WriteText(src / "A/.bundledeps", "B/Missing\n");
-       }, "'B/Missing' is not a resource path"},
-      {"dependency cycle", [](const fs::path& src) {
+       },
+       "'B/Missing' is not a resource path"},
+      {"dependency cycle",
+       [](const fs::path& src) {
          WriteText(src / "A/x.txt", "x");
          WriteText(src / "B/y.txt", "y");
          WriteText(src / "A/.bundledeps", "B/y\n");
          WriteText(src / "B/.bundledeps", "A/x\n");
-       }, "cycle: a.abd -> b.abd -> a.abd"},
-      {"names equal but for case", [](const fs::path& src) {
+       },
+       "cycle: a.abd -> b.abd -> a.abd"},
+      {"names equal but for case",
+       [](const fs::path& src) {
          WriteText(src / "A/x.txt", "x");
          WriteText(src / "a/X.txt", "X");
-       }, "already holds an asset named"},
-      {"not a wav", [](const fs::path& src) { WriteText(src / "A/s.wav", "RIFF"); }, "s.wav: is not a RIFF/WAVE file"},
+       },
+       "already holds an asset named"},
+      {"not a wav", [](const fs::path& src) { WriteText(src / "A/s.wav", "RIFF"); },
+       "s.wav: is not a RIFF/WAVE file"},
   };
   for (const auto& c : cases) {
     BuiltFolder bad;
@@ -158,7 +170,8 @@ TEST_F(BundleBuilderTest, RefusesBadSourcesWithTheFileNamed) {
       Build(bad, false);
       ADD_FAILURE() << c.name << ": built";
     } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.name << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+          << c.name << ": " << error.what();
     }
     EXPECT_FALSE(fs::exists(bad.out)) << c.name << ": wrote output";
   }

@@ -24,7 +24,8 @@ class TempDir {
  public:
   TempDir() {
     std::random_device random;
-    m_path = fs::temp_directory_path() / ("harl-assets-" + std::to_string(random()) + std::to_string(random()));
+    m_path =
+        fs::temp_directory_path() / ("harl-assets-" + std::to_string(random()) + std::to_string(random()));
     fs::create_directories(m_path);
   }
   ~TempDir() {
@@ -51,12 +52,13 @@ inline std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
 
 inline void WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
   fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A PNG whose pixel (x, y) is color(x, y).
-inline void WritePng(const fs::path& file, int width, int height, const std::function<Engine::Color32(int, int)>& color) {
+inline void WritePng(const fs::path& file, int width, int height,
+                     const std::function<Engine::Color32(int, int)>& color) {
   fs::create_directories(file.parent_path());
   std::vector<std::uint8_t> pixels;
   for (int y = 0; y < height; ++y) {
@@ -129,11 +131,13 @@ inline void WriteStandardSources(const fs::path& src) {
   WriteText(src / "Shared/Materials/.bundledeps", "Shared/Shaders/Stone\n");
   WriteText(src / "Shared/Shaders/Stone.shader", "Shader \"Custom/Stone\" { }");
   WriteWav(src / "Audio/Click.wav", 2, 8000, {0, 16384, -16384, 32767, 100, -100});
-  WriteText(src / "AI/Patrol.tree", R"({"variables": {"hp": 3, "speed": 1.5, "alert": false, "target": "base"},
+  WriteText(src / "AI/Patrol.tree",
+            R"({"variables": {"hp": 3, "speed": 1.5, "alert": false, "target": "base"},
     "root": {"type": "Sequence", "children": [
       {"type": "AIActionLua", "properties": {"luaScriptName": "ai.patrol"}},
       {"type": "Wait", "properties": {"seconds": 2}}]}})");
-  WriteText(src / "Scenes/Battle.scene", R"({"roots": [{"name": "Ground"}, {"name": "Sky", "children": [{"name": "Sun"}]}]})");
+  WriteText(src / "Scenes/Battle.scene",
+            R"({"roots": [{"name": "Ground"}, {"name": "Sky", "children": [{"name": "Sun"}]}]})");
   if (fs::exists(kSystemFont)) {
     fs::create_directories(src / "Fonts");
     fs::copy_file(kSystemFont, src / "Fonts/Main.ttf");

@@ -15,7 +15,8 @@ using namespace Engine;
 using Bytes = std::vector<std::uint8_t>;
 
 void Put(Bytes& bytes, std::size_t at, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (int i = 0; i < width; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // One text asset "a.txt" holding "hello": the table entry starts at byte 32 (name length), its type is at 39,
@@ -49,27 +50,37 @@ TEST_F(BundleReaderTest, BadFilesOpenAsNoBundleWithTheReason) {
       {"too small", [](Bytes& b) { b.resize(20); }, "file too small for a bundle header (20 bytes)"},
       {"wrong magic", [](Bytes& b) { b[0] = 'X'; }, "wrong magic"},
       {"newer version", [](Bytes& b) { Put(b, 8, 2, 4); }, "unsupported bundle version 2"},
-      {"table longer than the file", [](Bytes& b) { Put(b, 16, 1000, 8); }, "table of contents is truncated (1000 bytes"},
-      {"data cut short", [](Bytes& b) { b.pop_back(); }, "size mismatch: the header declares 5 data bytes, the file holds 4"},
+      {"table longer than the file", [](Bytes& b) { Put(b, 16, 1000, 8); },
+       "table of contents is truncated (1000 bytes"},
+      {"data cut short", [](Bytes& b) { b.pop_back(); },
+       "size mismatch: the header declares 5 data bytes, the file holds 4"},
       {"bytes after the data", [](Bytes& b) { b.push_back(0); }, "size mismatch"},
       {"entry cut by the table size", [](Bytes& b) { Put(b, 16, 20, 8), Put(b, 24, 13, 8); },
        "table of contents is truncated at asset 1 of 1"},
-      {"more assets than the table holds", [](Bytes& b) { Put(b, 12, 2, 4); }, "table of contents is truncated at asset 2 of 2"},
-      {"asset outside the data", [](Bytes& b) { Put(b, 40, 3, 8); }, "asset 'a.txt' (offset 3, size 5) lies outside"},
-      {"huge offset", [](Bytes& b) { Put(b, 40, ~0ull, 8); }, "asset 'a.txt' (offset 18446744073709551615, size 5) lies outside"},
+      {"more assets than the table holds", [](Bytes& b) { Put(b, 12, 2, 4); },
+       "table of contents is truncated at asset 2 of 2"},
+      {"asset outside the data", [](Bytes& b) { Put(b, 40, 3, 8); },
+       "asset 'a.txt' (offset 3, size 5) lies outside"},
+      {"huge offset", [](Bytes& b) { Put(b, 40, ~0ull, 8); },
+       "asset 'a.txt' (offset 18446744073709551615, size 5) lies outside"},
       {"unknown type", [](Bytes& b) { b[39] = 99; }, "asset 'a.txt' has an unknown type code 99"},
-      {"empty name", [](Bytes& b) {
+      {"empty name",
+       [](Bytes& b) {
          b.erase(b.begin() + 34, b.begin() + 39);
          Put(b, 32, 0, 2);
          Put(b, 16, 23, 8);
-       }, "asset 1 has an empty name"},
-      {"sub-asset on a text asset", [](Bytes& b) {
-         Bytes sub = {1, 0, 's', static_cast<std::uint8_t>(AssetType::Sprite), 0, 0, 0, 0, 0, 0, 0, 0,
-                      0, 0, 0, 0, 0, 0, 0, 0};
+       },
+       "asset 1 has an empty name"},
+      {"sub-asset on a text asset",
+       [](Bytes& b) {
+         Bytes sub = {
+             1, 0, 's', static_cast<std::uint8_t>(AssetType::Sprite), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+             0, 0, 0};
          b.insert(b.begin() + 60, sub.begin(), sub.end());
          Put(b, 56, 1, 4);
          Put(b, 16, 28 + sub.size(), 8);
-       }, "sub-asset 's' of 'a.txt' has an invalid type code 3"},
+       },
+       "sub-asset 's' of 'a.txt' has an invalid type code 3"},
   };
   for (const auto& c : cases) {
     Bytes bytes = OneTextAsset();
@@ -117,7 +128,10 @@ TEST_F(BundleReaderTest, DamagedAssetsLoadAsNullWithTheReason) {
       {"Cut.object", AssetType::GameObject, object, {}},
       {"Noise.png", AssetType::Texture2D, {1, 2, 3}, {}},
       {"Sheet.png", AssetType::Texture2D, png, {{"big", AssetType::Sprite, sprite}}},
-      {"Odd.wav", AssetType::AudioClip, AssetPayloads::EncodeAudio({2, 8000, 2}, std::vector<std::int16_t>(3)), {}},
+      {"Odd.wav",
+       AssetType::AudioClip,
+       AssetPayloads::EncodeAudio({2, 8000, 2}, std::vector<std::int16_t>(3)),
+       {}},
   }));
   auto* bundle = AssetBundle::LoadFromFile(path);
   ASSERT_NE(bundle, nullptr);
@@ -126,10 +140,14 @@ TEST_F(BundleReaderTest, DamagedAssetsLoadAsNullWithTheReason) {
     AssetType type;
     const char* reason;
   } cases[] = {
-      {"Cut", AssetType::GameObject, "'Cut.object' from the bundle '{}': object template payload is truncated"},
-      {"Noise", AssetType::Texture2D, "'Noise.png' from the bundle '{}': texture data is not a readable PNG image"},
-      {"Sheet", AssetType::Sprite, "'big' from the bundle '{}': the sprite rectangle (0, 0, 3, 3) lies outside its 2x2"},
-      {"Odd", AssetType::AudioClip, "'Odd.wav' from the bundle '{}': audio payload declares 8 sample bytes but holds 6"},
+      {"Cut", AssetType::GameObject,
+       "'Cut.object' from the bundle '{}': object template payload is truncated"},
+      {"Noise", AssetType::Texture2D,
+       "'Noise.png' from the bundle '{}': texture data is not a readable PNG image"},
+      {"Sheet", AssetType::Sprite,
+       "'big' from the bundle '{}': the sprite rectangle (0, 0, 3, 3) lies outside its 2x2"},
+      {"Odd", AssetType::AudioClip,
+       "'Odd.wav' from the bundle '{}': audio payload declares 8 sample bytes but holds 6"},
   };
   for (const auto& c : cases) {
     console.Clear();

@@ -26,10 +26,14 @@ TEST(UtilityTest, PlatformFolderNames) {
     RuntimePlatform platform;
     std::optional<std::string> name;
   } cases[] = {
-      {RuntimePlatform::OSXPlayer, "OSX"},         {RuntimePlatform::WindowsPlayer, "Windows"},
-      {RuntimePlatform::IPhonePlayer, "iOS"},      {RuntimePlatform::Android, "Android"},
-      {RuntimePlatform::WebGLPlayer, "WebGL"},     {RuntimePlatform::LinuxPlayer, "Linux"},
-      {RuntimePlatform::WindowsEditor, std::nullopt}, {RuntimePlatform::OSXEditor, std::nullopt},
+      {RuntimePlatform::OSXPlayer, "OSX"},
+      {RuntimePlatform::WindowsPlayer, "Windows"},
+      {RuntimePlatform::IPhonePlayer, "iOS"},
+      {RuntimePlatform::Android, "Android"},
+      {RuntimePlatform::WebGLPlayer, "WebGL"},
+      {RuntimePlatform::LinuxPlayer, "Linux"},
+      {RuntimePlatform::WindowsEditor, std::nullopt},
+      {RuntimePlatform::OSXEditor, std::nullopt},
       {RuntimePlatform::LinuxEditor, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -42,23 +46,24 @@ TEST(UtilityTest, PlatformFolderNames) {
 TEST(UtilityTest, HashedNameIsTheReversedMd5Text) {
   EXPECT_EQ(Utility::abNameEncrypt(""), "e7248fce8990089e402b00f89dc8d14d");
   EXPECT_EQ(Utility::abNameEncrypt("scripts.abd"), "e07dfb95605a56f3197e572b92965fd3");
-  EXPECT_EQ(Utility::abNameEncrypt("\xC3\xA9"), "f67cb4b999a8bf6f2bbaedfc79dcdd66");  // the UTF-8 bytes of "é"
+  EXPECT_EQ(Utility::abNameEncrypt("\xC3\xA9"),
+            "f67cb4b999a8bf6f2bbaedfc79dcdd66");  // the UTF-8 bytes of "é"
 }
 
 TEST(UtilityTest, OffsetRuleTakesTheCharacterBeforeTheLastDot) {
   ResEncryptSwitch on(true);
-  const auto masked = [](char c) { return static_cast<std::int32_t>(static_cast<unsigned char>(c) & Utility::kOffsetMask); };
+  const auto masked = [](char c) {
+    return static_cast<std::int32_t>(static_cast<unsigned char>(c) & Utility::kOffsetMask);
+  };
   const struct {
     const char* name;
     char decides;
   } cases[] = {
-      {"xy.zw.abd", 'w'},                              // just before the last "."
-      {"ui.common.abd", 'n'},
-      {"e07dfb95605a56f3197e572b92965fd3", 'e'},  // hashed names: the first digit
-      {"9abc", '9'},
-      {"a.abd", 'a'},   // last "." at position 1: the first character
-      {".abd", '.'},    // last "." at position 0
-      {"ab.abd", 'b'},  // last "." at position 2
+      {"xy.zw.abd", 'w'},                                                 // just before the last "."
+      {"ui.common.abd", 'n'}, {"e07dfb95605a56f3197e572b92965fd3", 'e'},  // hashed names: the first digit
+      {"9abc", '9'},          {"a.abd", 'a'},  // last "." at position 1: the first character
+      {".abd", '.'},                           // last "." at position 0
+      {"ab.abd", 'b'},                         // last "." at position 2
   };
   for (const auto& c : cases) EXPECT_EQ(Utility::GetAssetBundlesOffset(c.name), masked(c.decides)) << c.name;
   EXPECT_THROW(Utility::GetAssetBundlesOffset(""), Engine::ArgumentError);

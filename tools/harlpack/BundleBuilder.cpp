@@ -88,8 +88,8 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 
 // Deterministic filler for the leading bytes, so that a build is reproducible.
 Bytes LeadingBytes(const std::string& bundleName, std::uint32_t count) {
-  const Engine::Hash128 seed = Engine::Md5::Digest({reinterpret_cast<const std::uint8_t*>(bundleName.data()),
-                                                    bundleName.size()});
+  const Engine::Hash128 seed =
+      Engine::Md5::Digest({reinterpret_cast<const std::uint8_t*>(bundleName.data()), bundleName.size()});
   Bytes bytes(count);
   for (std::uint32_t i = 0; i < count; ++i) bytes[i] = seed.bytes[i % seed.bytes.size()];
   return bytes;
@@ -138,14 +138,16 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     const std::string resourcePath = ResourcePath(relative);
     const auto location = BundlePathRule::GetAssetBundleByPath(resourcePath, false);
     auto asset = ConvertSource(file, sprites);
-    if (asset.name.size() > 0xFFFF) throw std::runtime_error(file.generic_string() + ": the file name is too long");
+    if (asset.name.size() > 0xFFFF)
+      throw std::runtime_error(file.generic_string() + ": the file name is too long");
 
     PendingBundle& bundle = bundles[location.bundleName];
     bundle.plainName = location.bundleName;
     for (const auto& other : bundle.assets) {
       if (Lower(other.name) == Lower(asset.name)) {
-        throw std::runtime_error(fmt::format("{}: the bundle {} already holds an asset named {} (names ignore case)",
-                                             file.generic_string(), location.bundleName, other.name));
+        throw std::runtime_error(
+            fmt::format("{}: the bundle {} already holds an asset named {} (names ignore case)",
+                        file.generic_string(), location.bundleName, other.name));
       }
     }
     bundle.assets.push_back(std::move(asset));
@@ -184,7 +186,8 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     if (allDependencies.contains(name)) return;
     if (std::find(stack.begin(), stack.end(), name) != stack.end()) {
       std::string cycle;
-      for (auto it = std::find(stack.begin(), stack.end(), name); it != stack.end(); ++it) cycle += *it + " -> ";
+      for (auto it = std::find(stack.begin(), stack.end(), name); it != stack.end(); ++it)
+        cycle += *it + " -> ";
       throw std::runtime_error("bundle dependencies form a cycle: " + cycle + name);
     }
     stack.push_back(name);
@@ -192,7 +195,8 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     for (const std::string& dep : bundles.at(name).directDependencies) {
       visit(dep, stack);
       for (const std::string& indirect : allDependencies.at(dep)) {
-        if (indirect != name && std::find(all.begin(), all.end(), indirect) == all.end()) all.push_back(indirect);
+        if (indirect != name && std::find(all.begin(), all.end(), indirect) == all.end())
+          all.push_back(indirect);
       }
       if (std::find(all.begin(), all.end(), dep) == all.end()) all.push_back(dep);
     }
@@ -221,13 +225,15 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     built.name = finalName(plain);
     built.plainName = plain;
     if (built.name == options.platform) {
-      throw std::runtime_error("the bundle " + plain + " would have the manifest bundle's name " + options.platform);
+      throw std::runtime_error("the bundle " + plain + " would have the manifest bundle's name " +
+                               options.platform);
     }
     for (const auto& asset : bundle.assets) built.assets.push_back(asset.name);
     for (const std::string& dep : allDependencies.at(plain)) built.dependencies.push_back(finalName(dep));
 
     const Bytes content = Engine::BundleFormat::WriteBundle(bundle.assets);
-    built.leadingBytes = options.leadingBytes ? static_cast<std::uint32_t>(Utility::LeadingByteCount(built.name)) : 0;
+    built.leadingBytes =
+        options.leadingBytes ? static_cast<std::uint32_t>(Utility::LeadingByteCount(built.name)) : 0;
     Bytes file = LeadingBytes(built.name, built.leadingBytes);
     file.insert(file.end(), content.begin(), content.end());
     built.fileSize = file.size();
@@ -239,22 +245,27 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     Payloads::ManifestBundle entry;
     entry.name = built.name;
     entry.hash = Engine::Md5::Digest(content);
-    for (const std::string& dep : bundle.directDependencies) entry.directDependencies.push_back(finalName(dep));
+    for (const std::string& dep : bundle.directDependencies)
+      entry.directDependencies.push_back(finalName(dep));
     entry.allDependencies = built.dependencies;
     manifest.bundles.push_back(std::move(entry));
     outputs.push_back({built.name, std::move(file)});
     result.bundles.push_back(std::move(built));
   }
-  std::sort(result.bundles.begin(), result.bundles.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  std::sort(manifest.bundles.begin(), manifest.bundles.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::sort(result.bundles.begin(), result.bundles.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::sort(manifest.bundles.begin(), manifest.bundles.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const BuiltBundle& built : result.bundles) {
     checksums.AddAssetBundleMD5(built.name, built.md5, static_cast<std::int32_t>(built.fileSize));
   }
 
   fs::create_directories(options.outputDir);
   for (const Output& output : outputs) WriteFile(options.outputDir / output.name, output.bytes);
-  const Bytes manifestBundle = Engine::BundleFormat::WriteBundle(
-      {{"AssetBundleManifest", Engine::AssetType::AssetBundleManifest, Payloads::EncodeManifest(manifest), {}}});
+  const Bytes manifestBundle = Engine::BundleFormat::WriteBundle({{"AssetBundleManifest",
+                                                                   Engine::AssetType::AssetBundleManifest,
+                                                                   Payloads::EncodeManifest(manifest),
+                                                                   {}}});
   result.manifestPath = options.outputDir / options.platform;
   WriteFile(result.manifestPath, manifestBundle);
   result.checksumListPath = options.outputDir / "assetbundlemd5.txt";

@@ -37,7 +37,8 @@ OpenedFile Open(const fs::path& path, std::uint64_t offset) {
   auto mapped = Engine::MappedFile::Open(path.string(), offset);
   if (!mapped.file) throw std::runtime_error(fmt::format("{}: {}", path.generic_string(), mapped.error));
   auto parsed = Engine::BundleFormat::ParseToc(mapped.file->Bytes());
-  if (!parsed.toc) throw std::runtime_error(fmt::format("{} (offset {}): {}", path.generic_string(), offset, parsed.error));
+  if (!parsed.toc)
+    throw std::runtime_error(fmt::format("{} (offset {}): {}", path.generic_string(), offset, parsed.error));
   return {std::move(mapped.file), std::move(*parsed.toc), offset};
 }
 
@@ -57,19 +58,21 @@ void InspectBundle(const fs::path& file, std::optional<std::uint64_t> offset, st
     }
   }
   const auto& toc = opened.toc;
-  fmt::print(out, "{}: bundle version {}, {} leading bytes, {} assets, {} data bytes\n", file.generic_string(),
-             Engine::BundleFormat::kVersion, opened.offset, toc.assets.size(), toc.dataSize);
+  fmt::print(out, "{}: bundle version {}, {} leading bytes, {} assets, {} data bytes\n",
+             file.generic_string(), Engine::BundleFormat::kVersion, opened.offset, toc.assets.size(),
+             toc.dataSize);
   auto slice = [&](std::uint64_t at, std::uint64_t size) {
-    return opened.file->Bytes().subspan(static_cast<std::size_t>(toc.dataStart + at), static_cast<std::size_t>(size));
+    return opened.file->Bytes().subspan(static_cast<std::size_t>(toc.dataStart + at),
+                                        static_cast<std::size_t>(size));
   };
   for (const auto& asset : toc.assets) {
     fmt::print(out, "  {}  {}  {} bytes\n", asset.name, Engine::AssetTypeName(asset.type), asset.size);
     for (const auto& sub : asset.subAssets) {
       const auto sprite = Payloads::DecodeSprite(slice(sub.offset, sub.size));
       if (sprite.value) {
-        fmt::print(out, "    {}  {}  rect {} {} {} {}  pivot {} {}\n", sub.name, Engine::AssetTypeName(sub.type),
-                   sprite.value->x, sprite.value->y, sprite.value->width, sprite.value->height,
-                   sprite.value->pivot.x, sprite.value->pivot.y);
+        fmt::print(out, "    {}  {}  rect {} {} {} {}  pivot {} {}\n", sub.name,
+                   Engine::AssetTypeName(sub.type), sprite.value->x, sprite.value->y, sprite.value->width,
+                   sprite.value->height, sprite.value->pivot.x, sprite.value->pivot.y);
       } else {
         fmt::print(out, "    {}  {}  damaged: {}\n", sub.name, Engine::AssetTypeName(sub.type), sprite.error);
       }
@@ -81,8 +84,8 @@ void InspectBundle(const fs::path& file, std::optional<std::uint64_t> offset, st
       continue;
     }
     for (const auto& bundle : manifest.value->bundles) {
-      fmt::print(out, "    {}  hash {}\n      direct: {}\n      all:    {}\n", bundle.name, bundle.hash.ToString(),
-                 Join(bundle.directDependencies), Join(bundle.allDependencies));
+      fmt::print(out, "    {}  hash {}\n      direct: {}\n      all:    {}\n", bundle.name,
+                 bundle.hash.ToString(), Join(bundle.directDependencies), Join(bundle.allDependencies));
     }
   }
 }
@@ -90,7 +93,8 @@ void InspectBundle(const fs::path& file, std::optional<std::uint64_t> offset, st
 void PrintChecksumList(const fs::path& file, std::ostream& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error(file.generic_string() + ": cannot be read");
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
   const HarlGame::AssetBundles::AssetBundleMD5Infos list(bytes);
   std::int64_t total = 0;
   for (const std::string& name : list.m_AssetBundleMD5.Keys()) {

@@ -1,6 +1,6 @@
 #pragma once
-// `harlpack bundles inspect` and `harlpack bundles md5list`: what a bundle file or a checksum list holds, read
-// with the host's own readers, so whatever the host would refuse is refused here with the same reason.
+// `harlpack bundles inspect` and `harlpack bundles md5list`: what a bundle file or a checksum list holds,
+// read with the host's own readers, so whatever the host would refuse is refused here with the same reason.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

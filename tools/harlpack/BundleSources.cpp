@@ -31,11 +31,21 @@ struct Extension {
   AssetType type;
 };
 constexpr std::array<Extension, 15> kExtensions = {{
-    {".bytes", AssetType::TextAsset},  {".txt", AssetType::TextAsset},         {".json", AssetType::TextAsset},
-    {".lua", AssetType::TextAsset},    {".xml", AssetType::TextAsset},         {".csv", AssetType::TextAsset},
-    {".png", AssetType::Texture2D},    {".wav", AssetType::AudioClip},         {".shader", AssetType::Shader},
-    {".mat", AssetType::Material},     {".tree", AssetType::BehaviourTree},    {".object", AssetType::GameObject},
-    {".scene", AssetType::Scene},      {".ttf", AssetType::Font},              {".otf", AssetType::Font},
+    {".bytes", AssetType::TextAsset},
+    {".txt", AssetType::TextAsset},
+    {".json", AssetType::TextAsset},
+    {".lua", AssetType::TextAsset},
+    {".xml", AssetType::TextAsset},
+    {".csv", AssetType::TextAsset},
+    {".png", AssetType::Texture2D},
+    {".wav", AssetType::AudioClip},
+    {".shader", AssetType::Shader},
+    {".mat", AssetType::Material},
+    {".tree", AssetType::BehaviourTree},
+    {".object", AssetType::GameObject},
+    {".scene", AssetType::Scene},
+    {".ttf", AssetType::Font},
+    {".otf", AssetType::Font},
 }};
 
 std::optional<AssetType> TypeOf(const std::string& extension) {
@@ -70,7 +80,8 @@ Json ReadJson(const fs::path& file) {
 template <std::size_t N>
 std::array<float, N> Floats(const fs::path& file, const Json& value, const char* field) {
   std::array<float, N> out{};
-  if (!value.is_array() || value.size() != N) Fail(file, fmt::format("'{}' must be an array of {} numbers", field, N));
+  if (!value.is_array() || value.size() != N)
+    Fail(file, fmt::format("'{}' must be an array of {} numbers", field, N));
   for (std::size_t i = 0; i < N; ++i) {
     if (!value[i].is_number()) Fail(file, fmt::format("'{}' must be an array of {} numbers", field, N));
     out[i] = value[i].get<float>();
@@ -108,9 +119,11 @@ Payloads::PropertyList Properties(const fs::path& file, const Json& object) {
   return properties;
 }
 
-Payloads::ObjectNode ObjectNode(const fs::path& file, const Json& json, const std::string& defaultName, int depth) {
+Payloads::ObjectNode ObjectNode(const fs::path& file, const Json& json, const std::string& defaultName,
+                                int depth) {
   if (!json.is_object()) Fail(file, "an object must be a JSON object");
-  if (depth > Payloads::kMaxTreeDepth) Fail(file, fmt::format("objects are nested deeper than {}", Payloads::kMaxTreeDepth));
+  if (depth > Payloads::kMaxTreeDepth)
+    Fail(file, fmt::format("objects are nested deeper than {}", Payloads::kMaxTreeDepth));
   Payloads::ObjectNode node;
   node.name = json.contains("name") ? Text(file, json["name"], "name") : defaultName;
   if (json.contains("active")) {
@@ -150,11 +163,13 @@ Payloads::ObjectNode ObjectNode(const fs::path& file, const Json& json, const st
 
 Payloads::TaskNode TaskNode(const fs::path& file, const Json& json, int depth) {
   if (!json.is_object() || !json.contains("type")) Fail(file, "every task needs a 'type'");
-  if (depth > Payloads::kMaxTreeDepth) Fail(file, fmt::format("tasks are nested deeper than {}", Payloads::kMaxTreeDepth));
+  if (depth > Payloads::kMaxTreeDepth)
+    Fail(file, fmt::format("tasks are nested deeper than {}", Payloads::kMaxTreeDepth));
   Payloads::TaskNode task;
   task.type = Text(file, json["type"], "type");
   task.properties = Properties(file, json);
-  for (const Json& child : ArrayField(file, json, "children")) task.children.push_back(TaskNode(file, child, depth + 1));
+  for (const Json& child : ArrayField(file, json, "children"))
+    task.children.push_back(TaskNode(file, child, depth + 1));
   return task;
 }
 
@@ -207,7 +222,8 @@ Bytes Scene(const fs::path& file) {
   const Json json = ReadJson(file);
   if (!json.is_object()) Fail(file, "a scene must be a JSON object with 'roots'");
   Payloads::SceneData scene;
-  for (const Json& root : ArrayField(file, json, "roots")) scene.roots.push_back(ObjectNode(file, root, "GameObject", 1));
+  for (const Json& root : ArrayField(file, json, "roots"))
+    scene.roots.push_back(ObjectNode(file, root, "GameObject", 1));
   return Payloads::EncodeScene(scene);
 }
 
@@ -227,7 +243,8 @@ Bytes Audio(const fs::path& file) {
   std::uint32_t bits = 0;
   std::optional<std::pair<std::size_t, std::size_t>> data;  // offset, size
   for (std::size_t at = 12; at + 8 <= wav.size();) {
-    const std::string id(wav.begin() + static_cast<std::ptrdiff_t>(at), wav.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    const std::string id(wav.begin() + static_cast<std::ptrdiff_t>(at),
+                         wav.begin() + static_cast<std::ptrdiff_t>(at + 4));
     const std::size_t size = LittleEndian(wav, at + 4, 4);
     const std::size_t body = at + 8;
     if (size > wav.size() - body) Fail(file, fmt::format("chunk '{}' is truncated", id));
@@ -246,7 +263,8 @@ Bytes Audio(const fs::path& file) {
   if (!header || !data) Fail(file, "lacks a format or a data chunk");
   if (bits != 8 && bits != 16) Fail(file, fmt::format("has {}-bit samples (8 or 16 supported)", bits));
   if (header->channels == 0 || header->channels > Payloads::kMaxAudioChannels) {
-    Fail(file, fmt::format("has {} channels (1 to {} supported)", header->channels, Payloads::kMaxAudioChannels));
+    Fail(file,
+         fmt::format("has {} channels (1 to {} supported)", header->channels, Payloads::kMaxAudioChannels));
   }
   if (header->frequency == 0 || header->frequency > Payloads::kMaxAudioFrequency) {
     Fail(file, fmt::format("has a sample rate of {} Hz", header->frequency));
@@ -272,25 +290,31 @@ Bytes Font(const fs::path& file) {
   return bytes;
 }
 
-void Texture(const fs::path& file, const std::optional<fs::path>& spritesFile, Engine::BundleFormat::AssetSource& asset) {
+void Texture(const fs::path& file, const std::optional<fs::path>& spritesFile,
+             Engine::BundleFormat::AssetSource& asset) {
   asset.data = ReadFile(file);
   int width = 0, height = 0, channels = 0;
   if (asset.data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-      stbi_info_from_memory(asset.data.data(), static_cast<int>(asset.data.size()), &width, &height, &channels) == 0) {
+      stbi_info_from_memory(asset.data.data(), static_cast<int>(asset.data.size()), &width, &height,
+                            &channels) == 0) {
     Fail(file, "is not a readable PNG image");
   }
   if (width > Payloads::kMaxTextureSize || height > Payloads::kMaxTextureSize) {
-    Fail(file, fmt::format("is {}x{} pixels; the engine takes at most {} per side", width, height, Payloads::kMaxTextureSize));
+    Fail(file, fmt::format("is {}x{} pixels; the engine takes at most {} per side", width, height,
+                           Payloads::kMaxTextureSize));
   }
   auto addSprite = [&](std::string name, Payloads::SpriteData sprite) {
     if (sprite.x < 0 || sprite.y < 0 || sprite.width < 0 || sprite.height < 0 ||
-        sprite.x + sprite.width > static_cast<float>(width) || sprite.y + sprite.height > static_cast<float>(height)) {
-      Fail(spritesFile.value_or(file), fmt::format("sprite '{}' lies outside the {}x{} image", name, width, height));
+        sprite.x + sprite.width > static_cast<float>(width) ||
+        sprite.y + sprite.height > static_cast<float>(height)) {
+      Fail(spritesFile.value_or(file),
+           fmt::format("sprite '{}' lies outside the {}x{} image", name, width, height));
     }
     asset.subAssets.push_back({std::move(name), AssetType::Sprite, Payloads::EncodeSprite(sprite)});
   };
   if (!spritesFile) {
-    addSprite(file.stem().string(), {0, 0, static_cast<float>(width), static_cast<float>(height), {0.5f, 0.5f}});
+    addSprite(file.stem().string(),
+              {0, 0, static_cast<float>(width), static_cast<float>(height), {0.5f, 0.5f}});
     return;
   }
   const Json json = ReadJson(*spritesFile);
@@ -313,9 +337,12 @@ void Texture(const fs::path& file, const std::optional<fs::path>& spritesFile, E
 
 }  // namespace
 
-bool IsAssetExtension(const std::string& extension) { return TypeOf(extension).has_value(); }
+bool IsAssetExtension(const std::string& extension) {
+  return TypeOf(extension).has_value();
+}
 
-Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file, const std::optional<fs::path>& sprites) {
+Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file,
+                                                const std::optional<fs::path>& sprites) {
   const auto type = TypeOf(file.extension().string());
   if (!type) Fail(file, "has an extension the bundle builder does not know");
   Engine::BundleFormat::AssetSource asset;

@@ -35,29 +35,38 @@ void Build(BundlesOptions& options) {
     std::cout << "\n";
   }
   std::cout << "built " << result.bundles.size() << " bundles (" << assets << " assets) into "
-            << options.build.outputDir.generic_string() << ", manifest " << result.manifestPath.filename().string()
-            << ", " << result.checksumListPath.filename().string() << std::endl;
+            << options.build.outputDir.generic_string() << ", manifest "
+            << result.manifestPath.filename().string() << ", " << result.checksumListPath.filename().string()
+            << std::endl;
 }
 
 }  // namespace
 
 void AddBundlesCommand(CLI::App& app) {
   auto options = std::make_shared<BundlesOptions>();
-  CLI::App* bundles = app.add_subcommand("bundles", "The asset bundles, manifest and checksum list the client loads");
+  CLI::App* bundles =
+      app.add_subcommand("bundles", "The asset bundles, manifest and checksum list the client loads");
   bundles->require_subcommand(1);
 
-  CLI::App* build = bundles->add_subcommand("build", "Group the assets below SRC_DIR into bundles in OUT_DIR");
-  build->add_option("SRC_DIR", options->build.sourceDir, "Source asset folder")->required()->check(CLI::ExistingDirectory);
+  CLI::App* build =
+      bundles->add_subcommand("build", "Group the assets below SRC_DIR into bundles in OUT_DIR");
+  build->add_option("SRC_DIR", options->build.sourceDir, "Source asset folder")
+      ->required()
+      ->check(CLI::ExistingDirectory);
   build->add_option("OUT_DIR", options->build.outputDir, "Folder to write the bundles into")->required();
-  build->add_option("--platform", options->build.platform, "Platform folder name (the manifest bundle's name)")
+  build
+      ->add_option("--platform", options->build.platform, "Platform folder name (the manifest bundle's name)")
       ->required();
-  build->add_flag("--plain-names", options->plainNames, "Name bundles plainly (ui.common.abd) instead of hashed");
-  build->add_flag("--no-leading-bytes", options->noLeadingBytes, "Write no leading bytes before the bundle data");
+  build->add_flag("--plain-names", options->plainNames,
+                  "Name bundles plainly (ui.common.abd) instead of hashed");
+  build->add_flag("--no-leading-bytes", options->noLeadingBytes,
+                  "Write no leading bytes before the bundle data");
   build->callback([options] { Build(*options); });
 
   CLI::App* inspect = bundles->add_subcommand("inspect", "List what a bundle file holds");
   inspect->add_option("FILE", options->file, "Bundle file")->required()->check(CLI::ExistingFile);
-  inspect->add_option("--offset", options->offset, "Leading bytes to skip (default: 0, else the name's rule)");
+  inspect->add_option("--offset", options->offset,
+                      "Leading bytes to skip (default: 0, else the name's rule)");
   inspect->callback([options] { InspectBundle(options->file, options->offset, std::cout); });
 
   CLI::App* md5list = bundles->add_subcommand("md5list", "Print a checksum list (assetbundlemd5.txt)");

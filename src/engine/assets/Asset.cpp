@@ -32,7 +32,8 @@ std::shared_ptr<UnloadUnusedAssetsOperation> Resources::UnloadUnusedAssets() {
   std::vector<Handle<Asset>> doomed;
   std::vector<Asset*> candidates;
   for (const auto& handle : assets) {
-    if (Asset* asset = handle.Get(); asset != nullptr && !asset->IsDestroyPending()) candidates.push_back(asset);
+    if (Asset* asset = handle.Get(); asset != nullptr && !asset->IsDestroyPending())
+      candidates.push_back(asset);
   }
   for (bool changed = true; changed;) {
     changed = false;

@@ -125,7 +125,8 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
   return std::make_shared<AssetBundleCreateRequest>(std::move(shared));
 }
 
-AssetBundleCreateRequest::AssetBundleCreateRequest(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+AssetBundleCreateRequest::AssetBundleCreateRequest(std::shared_ptr<Shared> shared)
+    : m_shared(std::move(shared)) {}
 AssetBundleCreateRequest::~AssetBundleCreateRequest() = default;
 
 bool AssetBundleCreateRequest::IsDone() const {
@@ -145,11 +146,15 @@ bool AssetBundleCreateRequest::IsDone() const {
   return true;
 }
 
-AssetBundle* AssetBundleCreateRequest::assetBundle() const { return IsDone() ? m_bundle.Get() : nullptr; }
+AssetBundle* AssetBundleCreateRequest::assetBundle() const {
+  return IsDone() ? m_bundle.Get() : nullptr;
+}
 
 // --- queries ---
 
-const std::string& AssetBundle::path() const { return m_content->path; }
+const std::string& AssetBundle::path() const {
+  return m_content->path;
+}
 
 bool AssetBundle::Contains(std::string_view name) const {
   return std::any_of(m_content->toc.assets.begin(), m_content->toc.assets.end(), [name](const auto& entry) {
@@ -173,7 +178,9 @@ std::vector<std::string> AssetBundle::GetAllScenePaths() const {
   return names;
 }
 
-bool AssetBundle::isStreamedSceneAssetBundle() const { return !GetAllScenePaths().empty(); }
+bool AssetBundle::isStreamedSceneAssetBundle() const {
+  return !GetAllScenePaths().empty();
+}
 
 std::vector<AssetSlot> AssetBundle::Targets(std::string_view name, AssetType type, bool withSubAssets) const {
   const auto& assets = m_content->toc.assets;
@@ -187,7 +194,8 @@ std::vector<AssetSlot> AssetBundle::Targets(std::string_view name, AssetType typ
     return {};
   };
   auto slots = pick([name](const std::string& stored) { return EqualsIgnoreCase(stored, name); });
-  if (slots.empty()) slots = pick([name](const std::string& stored) { return EqualsIgnoreCase(Stem(stored), name); });
+  if (slots.empty())
+    slots = pick([name](const std::string& stored) { return EqualsIgnoreCase(Stem(stored), name); });
   return slots;
 }
 
@@ -211,7 +219,8 @@ Asset* AssetBundle::Materialize(PreparedAsset& prepared) {
   const AssetSlot slot = prepared.slot;
   if (Asset* cached = Cached(slot)) return cached;
   const auto& entry = m_content->toc.assets[slot.entry];
-  const std::string& displayName = slot.sub < 0 ? entry.name : entry.subAssets[static_cast<std::size_t>(slot.sub)].name;
+  const std::string& displayName =
+      slot.sub < 0 ? entry.name : entry.subAssets[static_cast<std::size_t>(slot.sub)].name;
   auto fail = [&](const std::string& reason) -> Asset* {
     Console::Error(fmt::format("Failed to load the asset '{}' from the bundle '{}': {}", displayName,
                                m_content->path, reason));
@@ -228,10 +237,11 @@ Asset* AssetBundle::Materialize(PreparedAsset& prepared) {
                         data.x + data.width <= static_cast<float>(texture->width()) &&
                         data.y + data.height <= static_cast<float>(texture->height());
     if (!inside) {
-      return fail(fmt::format("the sprite rectangle ({}, {}, {}, {}) lies outside its {}x{} texture", data.x, data.y,
-                              data.width, data.height, texture->width(), texture->height()));
+      return fail(fmt::format("the sprite rectangle ({}, {}, {}, {}) lies outside its {}x{} texture", data.x,
+                              data.y, data.width, data.height, texture->width(), texture->height()));
     }
-    asset = Object::Create<Sprite>(displayName, texture, Rect{data.x, data.y, data.width, data.height}, data.pivot);
+    asset = Object::Create<Sprite>(displayName, texture, Rect{data.x, data.y, data.width, data.height},
+                                   data.pivot);
   } else {
     std::string name(Stem(entry.name));
     const auto bytes = m_content->Slice(entry.offset, entry.size);
@@ -241,33 +251,36 @@ Asset* AssetBundle::Materialize(PreparedAsset& prepared) {
         break;
       case AssetType::Texture2D: {
         auto& texture = std::get<DecodedTexture>(prepared.data);
-        asset = Object::Create<Texture2D>(std::move(name), texture.width, texture.height, std::move(texture.rgba));
+        asset = Object::Create<Texture2D>(std::move(name), texture.width, texture.height,
+                                          std::move(texture.rgba));
         break;
       }
       case AssetType::AudioClip: {
         const auto& header = std::get<AssetPayloads::AudioHeader>(prepared.data);
-        asset = Object::Create<AudioClip>(std::move(name), m_content->file, bytes.subspan(AssetPayloads::kAudioHeaderSize),
-                                          header.channels, static_cast<int>(header.frequency),
-                                          static_cast<int>(header.frames));
+        asset = Object::Create<AudioClip>(
+            std::move(name), m_content->file, bytes.subspan(AssetPayloads::kAudioHeaderSize), header.channels,
+            static_cast<int>(header.frequency), static_cast<int>(header.frames));
         break;
       }
       case AssetType::GameObject:
-        asset = Object::Create<GameObjectTemplate>(std::move(name),
-                                                   std::move(std::get<AssetPayloads::ObjectNode>(prepared.data)));
+        asset = Object::Create<GameObjectTemplate>(
+            std::move(name), std::move(std::get<AssetPayloads::ObjectNode>(prepared.data)));
         break;
       case AssetType::Material:
-        asset = Object::Create<Material>(std::move(name), std::move(std::get<AssetPayloads::MaterialData>(prepared.data)));
+        asset = Object::Create<Material>(std::move(name),
+                                         std::move(std::get<AssetPayloads::MaterialData>(prepared.data)));
         break;
       case AssetType::BehaviourTree:
-        asset = Object::Create<BehaviourTreeAsset>(std::move(name),
-                                                   std::move(std::get<AssetPayloads::BehaviourTreeData>(prepared.data)));
+        asset = Object::Create<BehaviourTreeAsset>(
+            std::move(name), std::move(std::get<AssetPayloads::BehaviourTreeData>(prepared.data)));
         break;
       case AssetType::AssetBundleManifest:
-        asset = Object::Create<AssetBundleManifest>(std::move(name),
-                                                    std::move(std::get<AssetPayloads::ManifestData>(prepared.data)));
+        asset = Object::Create<AssetBundleManifest>(
+            std::move(name), std::move(std::get<AssetPayloads::ManifestData>(prepared.data)));
         break;
       case AssetType::Shader: {
-        auto* shader = Object::Create<Shader>(std::move(name), std::move(std::get<std::string>(prepared.data)));
+        auto* shader =
+            Object::Create<Shader>(std::move(name), std::move(std::get<std::string>(prepared.data)));
         Shader::Track(shader);
         asset = shader;
         break;
@@ -323,7 +336,8 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::StartRequest(std::vector<AssetS
   for (const AssetSlot& slot : targets) {
     if (slot.sub >= 0) {
       const AssetSlot texture{slot.entry, -1};
-      if (Cached(texture) == nullptr && std::find(work.begin(), work.end(), texture) == work.end()) work.push_back(texture);
+      if (Cached(texture) == nullptr && std::find(work.begin(), work.end(), texture) == work.end())
+        work.push_back(texture);
     }
     if (Cached(slot) == nullptr) work.push_back(slot);
   }
@@ -336,7 +350,8 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::StartRequest(std::vector<AssetS
     shared->prepared = std::move(prepared);
     shared->done.store(true, std::memory_order_release);
   });
-  return std::make_shared<AssetBundleRequest>(Handle<AssetBundle>(this), std::move(targets), std::move(shared));
+  return std::make_shared<AssetBundleRequest>(Handle<AssetBundle>(this), std::move(targets),
+                                              std::move(shared));
 }
 
 std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view name, AssetType type) {
@@ -345,7 +360,8 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view
   return StartRequest(std::move(slots));
 }
 
-std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetWithSubAssetsAsync(std::string_view name, AssetType type) {
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetWithSubAssetsAsync(std::string_view name,
+                                                                             AssetType type) {
   return StartRequest(Targets(name, type, true));
 }
 
@@ -409,8 +425,8 @@ void AssetBundle::RegisterScenes() {
       const auto& entry = content->toc.assets[i];
       auto decoded = AssetPayloads::DecodeScene(content->Slice(entry.offset, entry.size));
       if (!decoded.value) {
-        Console::Error(fmt::format("Failed to load the scene '{}' from the bundle '{}': {}", entry.name, content->path,
-                                   decoded.error));
+        Console::Error(fmt::format("Failed to load the scene '{}' from the bundle '{}': {}", entry.name,
+                                   content->path, decoded.error));
         return;
       }
       for (const auto& root : decoded.value->roots) InstantiateObjectTree(root, nullptr);
@@ -444,6 +460,8 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   Object::DestroyImmediate(this);
 }
 
-void AssetBundle::OnObjectDestroy() { UnregisterScenes(); }
+void AssetBundle::OnObjectDestroy() {
+  UnregisterScenes();
+}
 
 }  // namespace Engine

@@ -48,7 +48,8 @@ class AssetBundle final : public Object {
 
   // The bundle, or null (after the console error) when the file is not a valid bundle.
   static AssetBundle* LoadFromFile(const std::string& path, std::uint64_t offset = 0);
-  static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path, std::uint64_t offset = 0);
+  static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path,
+                                                                     std::uint64_t offset = 0);
 
   const std::string& path() const;
   // Whether an asset (scenes included) has this name, with or without its extension.
@@ -100,8 +101,8 @@ class AssetBundle final : public Object {
   void UnregisterScenes();
 
   std::shared_ptr<const BundleContent> m_content;
-  std::vector<Handle<Asset>> m_mainObjects;                // per table entry
-  std::vector<std::vector<Handle<Asset>>> m_subObjects;    // per table entry, per sub-asset
+  std::vector<Handle<Asset>> m_mainObjects;              // per table entry
+  std::vector<std::vector<Handle<Asset>>> m_subObjects;  // per table entry, per sub-asset
 };
 
 class AssetBundleCreateRequest final : public AsyncOperation {
@@ -126,7 +127,8 @@ class AssetBundleCreateRequest final : public AsyncOperation {
 class AssetBundleRequest final : public AsyncOperation {
  public:
   struct Shared;
-  AssetBundleRequest(Handle<AssetBundle> bundle, std::vector<AssetSlot> targets, std::shared_ptr<Shared> shared);
+  AssetBundleRequest(Handle<AssetBundle> bundle, std::vector<AssetSlot> targets,
+                     std::shared_ptr<Shared> shared);
   ~AssetBundleRequest() override;
 
   bool IsDone() const override;

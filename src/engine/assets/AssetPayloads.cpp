@@ -22,7 +22,8 @@ Decoded<T> Fail(std::string error) {
 template <class T>
 Decoded<T> Finish(const ByteReader& reader, T value, std::string_view what) {
   if (reader.Failed()) return Fail<T>(fmt::format("{} payload is truncated", what));
-  if (!reader.AtEnd()) return Fail<T>(fmt::format("{} payload has {} unexpected trailing bytes", what, reader.Remaining()));
+  if (!reader.AtEnd())
+    return Fail<T>(fmt::format("{} payload has {} unexpected trailing bytes", what, reader.Remaining()));
   return Decoded<T>{std::move(value), {}};
 }
 
@@ -221,8 +222,8 @@ Decoded<AudioHeader> DecodeAudioHeader(std::span<const std::uint8_t> bytes) {
   header.frames = reader.U32();
   if (reader.Failed()) return Fail<AudioHeader>("audio payload is truncated");
   if (header.channels == 0 || header.channels > kMaxAudioChannels) {
-    return Fail<AudioHeader>(fmt::format("audio payload has {} channels (1 to {} allowed)", header.channels,
-                                         kMaxAudioChannels));
+    return Fail<AudioHeader>(
+        fmt::format("audio payload has {} channels (1 to {} allowed)", header.channels, kMaxAudioChannels));
   }
   if (header.frequency == 0 || header.frequency > kMaxAudioFrequency) {
     return Fail<AudioHeader>(fmt::format("audio payload has a frequency of {} Hz", header.frequency));
@@ -232,8 +233,8 @@ Decoded<AudioHeader> DecodeAudioHeader(std::span<const std::uint8_t> bytes) {
   }
   const std::uint64_t sampleBytes = std::uint64_t{header.frames} * header.channels * 2;
   if (sampleBytes != reader.Remaining()) {
-    return Fail<AudioHeader>(fmt::format("audio payload declares {} sample bytes but holds {}", sampleBytes,
-                                         reader.Remaining()));
+    return Fail<AudioHeader>(
+        fmt::format("audio payload declares {} sample bytes but holds {}", sampleBytes, reader.Remaining()));
   }
   return Decoded<AudioHeader>{header, {}};
 }
@@ -272,7 +273,8 @@ Decoded<MaterialData> DecodeMaterial(std::span<const std::uint8_t> bytes) {
     property.name = reader.String();
     if (reader.Failed()) break;
     if (kind > static_cast<std::uint8_t>(MaterialPropertyKind::Texture)) {
-      return Fail<MaterialData>(fmt::format("material property '{}' has an unknown kind {}", property.name, kind));
+      return Fail<MaterialData>(
+          fmt::format("material property '{}' has an unknown kind {}", property.name, kind));
     }
     property.kind = static_cast<MaterialPropertyKind>(kind);
     switch (property.kind) {
@@ -340,7 +342,8 @@ Decoded<BehaviourTreeData> DecodeBehaviourTree(std::span<const std::uint8_t> byt
         break;
       default:
         if (reader.Failed()) break;
-        return Fail<BehaviourTreeData>(fmt::format("shared variable '{}' has an unknown kind {}", variable.name, kind));
+        return Fail<BehaviourTreeData>(
+            fmt::format("shared variable '{}' has an unknown kind {}", variable.name, kind));
     }
     tree.variables.push_back(std::move(variable));
   }

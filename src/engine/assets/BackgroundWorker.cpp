@@ -58,6 +58,8 @@ Worker& Instance() {
 
 }  // namespace
 
-void Post(std::function<void()> job) { Instance().Post(std::move(job)); }
+void Post(std::function<void()> job) {
+  Instance().Post(std::move(job));
+}
 
 }  // namespace Engine::BackgroundWorker

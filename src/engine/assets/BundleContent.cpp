@@ -43,8 +43,10 @@ void DecodeTexture(PreparedAsset& prepared, std::span<const std::uint8_t> png) {
     prepared.error = fmt::format("texture data is not a readable PNG image ({})", stbi_failure_reason());
     return;
   }
-  if (width <= 0 || height <= 0 || width > AssetPayloads::kMaxTextureSize || height > AssetPayloads::kMaxTextureSize) {
-    prepared.error = fmt::format("texture is {}x{} pixels (at most {} per side)", width, height, AssetPayloads::kMaxTextureSize);
+  if (width <= 0 || height <= 0 || width > AssetPayloads::kMaxTextureSize ||
+      height > AssetPayloads::kMaxTextureSize) {
+    prepared.error = fmt::format("texture is {}x{} pixels (at most {} per side)", width, height,
+                                 AssetPayloads::kMaxTextureSize);
     return;
   }
   stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
@@ -55,7 +57,8 @@ void DecodeTexture(PreparedAsset& prepared, std::span<const std::uint8_t> png) {
   DecodedTexture texture;
   texture.width = width;
   texture.height = height;
-  texture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  texture.rgba.assign(pixels,
+                      pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   stbi_image_free(pixels);
   prepared.data = std::move(texture);
 }

@@ -22,7 +22,8 @@ struct BundleContent {
 
   // A slice of the data section; the table of contents was validated, so it is always inside the file.
   std::span<const std::uint8_t> Slice(std::uint64_t offset, std::uint64_t size) const {
-    return file->Bytes().subspan(static_cast<std::size_t>(toc.dataStart + offset), static_cast<std::size_t>(size));
+    return file->Bytes().subspan(static_cast<std::size_t>(toc.dataStart + offset),
+                                 static_cast<std::size_t>(size));
   }
 };
 

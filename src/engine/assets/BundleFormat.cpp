@@ -54,11 +54,13 @@ ParseResult ParseToc(std::span<const std::uint8_t> bytes) {
   const std::uint64_t tocSize = header.U64();
   const std::uint64_t dataSize = header.U64();
   if (version != kVersion) {
-    return fail(fmt::format("unsupported bundle version {} (this engine reads version {})", version, kVersion));
+    return fail(
+        fmt::format("unsupported bundle version {} (this engine reads version {})", version, kVersion));
   }
   const std::uint64_t available = bytes.size() - kHeaderSize;
   if (tocSize > available) {
-    return fail(fmt::format("table of contents is truncated ({} bytes declared, {} present)", tocSize, available));
+    return fail(
+        fmt::format("table of contents is truncated ({} bytes declared, {} present)", tocSize, available));
   }
   if (dataSize != available - tocSize) {
     return fail(fmt::format("size mismatch: the header declares {} data bytes, the file holds {}", dataSize,
@@ -77,30 +79,36 @@ ParseResult ParseToc(std::span<const std::uint8_t> bytes) {
     entry.offset = reader.U64();
     entry.size = reader.U64();
     const std::uint32_t subCount = reader.U32();
-    if (reader.Failed()) return fail(fmt::format("table of contents is truncated at asset {} of {}", i + 1, assetCount));
+    if (reader.Failed())
+      return fail(fmt::format("table of contents is truncated at asset {} of {}", i + 1, assetCount));
     if (entry.name.empty()) return fail(fmt::format("asset {} has an empty name", i + 1));
-    if (!IsStoredAssetType(type)) return fail(fmt::format("asset '{}' has an unknown type code {}", entry.name, type));
+    if (!IsStoredAssetType(type))
+      return fail(fmt::format("asset '{}' has an unknown type code {}", entry.name, type));
     entry.type = static_cast<AssetType>(type);
     if (!SliceFits(entry.offset, entry.size, dataSize)) {
-      return fail(fmt::format("asset '{}' (offset {}, size {}) lies outside the data section ({} bytes)", entry.name,
-                              entry.offset, entry.size, dataSize));
+      return fail(fmt::format("asset '{}' (offset {}, size {}) lies outside the data section ({} bytes)",
+                              entry.name, entry.offset, entry.size, dataSize));
     }
-    if (!names.insert(LowerAscii(entry.name)).second) return fail(fmt::format("duplicate asset name '{}'", entry.name));
+    if (!names.insert(LowerAscii(entry.name)).second)
+      return fail(fmt::format("duplicate asset name '{}'", entry.name));
     for (std::uint32_t s = 0; s < subCount; ++s) {
       SubAssetEntry sub;
       sub.name = ReadName(reader);
       const std::uint8_t subType = reader.U8();
       sub.offset = reader.U64();
       sub.size = reader.U64();
-      if (reader.Failed()) return fail(fmt::format("table of contents is truncated in the sub-assets of '{}'", entry.name));
+      if (reader.Failed())
+        return fail(fmt::format("table of contents is truncated in the sub-assets of '{}'", entry.name));
       if (sub.name.empty()) return fail(fmt::format("a sub-asset of '{}' has an empty name", entry.name));
       if (!IsStoredAssetType(subType) || !IsValidSubAsset(entry.type, static_cast<AssetType>(subType))) {
-        return fail(fmt::format("sub-asset '{}' of '{}' has an invalid type code {}", sub.name, entry.name, subType));
+        return fail(
+            fmt::format("sub-asset '{}' of '{}' has an invalid type code {}", sub.name, entry.name, subType));
       }
       sub.type = static_cast<AssetType>(subType);
       if (!SliceFits(sub.offset, sub.size, dataSize)) {
-        return fail(fmt::format("sub-asset '{}' of '{}' (offset {}, size {}) lies outside the data section ({} bytes)",
-                                sub.name, entry.name, sub.offset, sub.size, dataSize));
+        return fail(fmt::format(
+            "sub-asset '{}' of '{}' (offset {}, size {}) lies outside the data section ({} bytes)", sub.name,
+            entry.name, sub.offset, sub.size, dataSize));
       }
       entry.subAssets.push_back(std::move(sub));
     }

@@ -70,7 +70,9 @@ class ByteWriter {
   void U64(std::uint64_t value) { Fixed(value); }
   void I32(std::int32_t value) { Fixed(static_cast<std::uint32_t>(value)); }
   void F32(float value) { Fixed(std::bit_cast<std::uint32_t>(value)); }
-  void Bytes(std::span<const std::uint8_t> bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+  void Bytes(std::span<const std::uint8_t> bytes) {
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+  }
   void String(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
     Bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
@@ -83,7 +85,8 @@ class ByteWriter {
  private:
   template <class T>
   void Fixed(T value) {
-    for (std::size_t i = 0; i < sizeof(T); ++i) m_bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+      m_bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
   }
 
   std::vector<std::uint8_t> m_bytes;

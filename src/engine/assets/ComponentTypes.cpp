@@ -26,23 +26,26 @@ void ComponentTypes::Unregister(std::string_view typeName) {
   if (auto it = factories.find(typeName); it != factories.end()) factories.erase(it);
 }
 
-bool ComponentTypes::IsRegistered(std::string_view typeName) { return Factories().contains(typeName); }
+bool ComponentTypes::IsRegistered(std::string_view typeName) {
+  return Factories().contains(typeName);
+}
 
 Component* ComponentTypes::Add(GameObject& object, const AssetPayloads::ComponentData& component) {
   auto& factories = Factories();
   auto it = factories.find(component.type);
   if (it == factories.end()) {
-    Console::Warning(fmt::format("The stored object '{}' names the component type '{}', which is not registered; "
-                                 "the component is skipped",
-                                 object.GetName(), component.type));
+    Console::Warning(
+        fmt::format("The stored object '{}' names the component type '{}', which is not registered; "
+                    "the component is skipped",
+                    object.GetName(), component.type));
     return nullptr;
   }
   const Factory factory = it->second;  // the factory may register types itself
   try {
     return factory(object, component.properties);
   } catch (const std::exception& error) {
-    Console::Error(fmt::format("Adding the component '{}' to '{}' failed: {}", component.type, object.GetName(),
-                               error.what()));
+    Console::Error(fmt::format("Adding the component '{}' to '{}' failed: {}", component.type,
+                               object.GetName(), error.what()));
     return nullptr;
   }
 }

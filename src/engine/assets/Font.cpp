@@ -2,7 +2,6 @@
 
 #include <stb/stb_truetype.h>
 
-
 namespace Engine {
 
 struct Font::State {
@@ -18,7 +17,8 @@ bool TableDirectoryFits(std::span<const std::uint8_t> data) {
   auto be32 = [&](std::size_t at) { return be16(at) << 16 | be16(at + 2); };
   if (data.size() < 12) return false;
   const std::uint32_t version = be32(0);
-  if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565 /* true */) return false;
+  if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565 /* true */)
+    return false;
   const std::size_t tables = be16(4);
   if (tables == 0 || 12 + tables * 16 > data.size()) return false;
   for (std::size_t i = 0; i < tables; ++i) {
@@ -37,8 +37,8 @@ Font::Font(std::string name, std::shared_ptr<const MappedFile> storage, std::uni
 
 Font::~Font() = default;
 
-Font* Font::Create(std::string name, std::shared_ptr<const MappedFile> storage, std::span<const std::uint8_t> data,
-                   std::string& error) {
+Font* Font::Create(std::string name, std::shared_ptr<const MappedFile> storage,
+                   std::span<const std::uint8_t> data, std::string& error) {
   if (!TableDirectoryFits(data)) {
     error = "font data is not a TrueType or OpenType font";
     return nullptr;
@@ -59,7 +59,8 @@ FontVerticalMetrics Font::GetVerticalMetrics(float pixelHeight) const {
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&m_state->info, &ascent, &descent, &lineGap);
   const float scale = stbtt_ScaleForPixelHeight(&m_state->info, pixelHeight);
-  return {static_cast<float>(ascent) * scale, static_cast<float>(descent) * scale, static_cast<float>(lineGap) * scale};
+  return {static_cast<float>(ascent) * scale, static_cast<float>(descent) * scale,
+          static_cast<float>(lineGap) * scale};
 }
 
 std::optional<CharacterInfo> Font::GetCharacterInfo(char32_t codePoint, float pixelHeight) const {
@@ -70,7 +71,8 @@ std::optional<CharacterInfo> Font::GetCharacterInfo(char32_t codePoint, float pi
   stbtt_GetGlyphHMetrics(&m_state->info, glyph, &advance, &bearing);
   CharacterInfo info;
   info.advance = static_cast<float>(advance) * scale;
-  stbtt_GetGlyphBitmapBox(&m_state->info, glyph, scale, scale, &info.minX, &info.minY, &info.maxX, &info.maxY);
+  stbtt_GetGlyphBitmapBox(&m_state->info, glyph, scale, scale, &info.minX, &info.minY, &info.maxX,
+                          &info.maxY);
   return info;
 }
 
@@ -79,10 +81,11 @@ std::optional<GlyphBitmap> Font::RenderCharacter(char32_t codePoint, float pixel
   if (glyph == 0) return std::nullopt;
   const float scale = stbtt_ScaleForPixelHeight(&m_state->info, pixelHeight);
   GlyphBitmap bitmap;
-  unsigned char* pixels = stbtt_GetGlyphBitmap(&m_state->info, scale, scale, glyph, &bitmap.width, &bitmap.height,
-                                               &bitmap.offsetX, &bitmap.offsetY);
+  unsigned char* pixels = stbtt_GetGlyphBitmap(&m_state->info, scale, scale, glyph, &bitmap.width,
+                                               &bitmap.height, &bitmap.offsetX, &bitmap.offsetY);
   if (pixels != nullptr) {
-    bitmap.coverage.assign(pixels, pixels + static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height));
+    bitmap.coverage.assign(
+        pixels, pixels + static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height));
     stbtt_FreeBitmap(pixels, nullptr);
   }
   return bitmap;
@@ -90,8 +93,9 @@ std::optional<GlyphBitmap> Font::RenderCharacter(char32_t codePoint, float pixel
 
 float Font::GetKerning(char32_t left, char32_t right, float pixelHeight) const {
   const float scale = stbtt_ScaleForPixelHeight(&m_state->info, pixelHeight);
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&m_state->info, static_cast<int>(left),
-                                                          static_cast<int>(right))) * scale;
+  return static_cast<float>(
+             stbtt_GetCodepointKernAdvance(&m_state->info, static_cast<int>(left), static_cast<int>(right))) *
+         scale;
 }
 
 }  // namespace Engine

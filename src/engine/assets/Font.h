@@ -30,7 +30,7 @@ struct CharacterInfo {
 
 struct GlyphBitmap {
   int width = 0, height = 0;
-  int offsetX = 0, offsetY = 0;      // of the top-left pixel from the pen on the baseline
+  int offsetX = 0, offsetY = 0;        // of the top-left pixel from the pen on the baseline
   std::vector<std::uint8_t> coverage;  // width * height, 0..255, top row first
 };
 
@@ -42,8 +42,8 @@ class Font final : public Asset {
   ~Font() override;
 
   // The font made from TrueType/OpenType bytes (kept by `storage`), or null with `error` set.
-  static Font* Create(std::string name, std::shared_ptr<const MappedFile> storage, std::span<const std::uint8_t> data,
-                      std::string& error);
+  static Font* Create(std::string name, std::shared_ptr<const MappedFile> storage,
+                      std::span<const std::uint8_t> data, std::string& error);
 
   bool HasCharacter(char32_t codePoint) const;
   FontVerticalMetrics GetVerticalMetrics(float pixelHeight) const;

@@ -36,6 +36,8 @@ GameObject* InstantiateObjectTree(const AssetPayloads::ObjectNode& node, Transfo
   return root;
 }
 
-GameObject* GameObjectTemplate::Instantiate(Transform* parent) const { return InstantiateObjectTree(m_root, parent); }
+GameObject* GameObjectTemplate::Instantiate(Transform* parent) const {
+  return InstantiateObjectTree(m_root, parent);
+}
 
 }  // namespace Engine

@@ -35,10 +35,12 @@ MappedFile::OpenResult MappedFile::Open(const std::string& path, std::uint64_t o
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const std::uint64_t alignedOffset = offset - offset % page;
   file->m_mappingSize = static_cast<std::size_t>(fileSize - alignedOffset);
-  void* mapping = ::mmap(nullptr, file->m_mappingSize, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(alignedOffset));
+  void* mapping =
+      ::mmap(nullptr, file->m_mappingSize, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(alignedOffset));
   const int mapError = errno;
   ::close(fd);  // the map keeps its own reference to the file
-  if (mapping == MAP_FAILED) return {nullptr, fmt::format("cannot map the file ({})", std::strerror(mapError))};
+  if (mapping == MAP_FAILED)
+    return {nullptr, fmt::format("cannot map the file ({})", std::strerror(mapError))};
   file->m_mapping = mapping;
   file->m_data = static_cast<const std::uint8_t*>(mapping) + (offset - alignedOffset);
   return {file, {}};

@@ -28,13 +28,20 @@ glm::vec4 Material::Value(std::string_view name, MaterialPropertyKind kind) cons
   return property != nullptr && property->kind == kind ? property->value : glm::vec4(0.0f);
 }
 
-float Material::GetFloat(std::string_view name) const { return Value(name, MaterialPropertyKind::Float).x; }
-glm::vec4 Material::GetColor(std::string_view name) const { return Value(name, MaterialPropertyKind::Color); }
-glm::vec4 Material::GetVector(std::string_view name) const { return Value(name, MaterialPropertyKind::Vector); }
+float Material::GetFloat(std::string_view name) const {
+  return Value(name, MaterialPropertyKind::Float).x;
+}
+glm::vec4 Material::GetColor(std::string_view name) const {
+  return Value(name, MaterialPropertyKind::Color);
+}
+glm::vec4 Material::GetVector(std::string_view name) const {
+  return Value(name, MaterialPropertyKind::Vector);
+}
 
 std::string Material::GetTexture(std::string_view name) const {
   const MaterialProperty* property = FindProperty(name);
-  return property != nullptr && property->kind == MaterialPropertyKind::Texture ? property->texture : std::string();
+  return property != nullptr && property->kind == MaterialPropertyKind::Texture ? property->texture
+                                                                                : std::string();
 }
 
 void Material::SetFloat(std::string_view name, float value) {

@@ -41,7 +41,9 @@ class Material final : public Asset {
  private:
   friend class Object;
   Material(std::string name, AssetPayloads::MaterialData data)
-      : Asset(std::move(name)), m_shaderName(std::move(data.shader)), m_properties(std::move(data.properties)) {}
+      : Asset(std::move(name)),
+        m_shaderName(std::move(data.shader)),
+        m_properties(std::move(data.properties)) {}
 
   const AssetPayloads::MaterialProperty* FindProperty(std::string_view name) const;
   AssetPayloads::MaterialProperty& Property(std::string_view name, AssetPayloads::MaterialPropertyKind kind);

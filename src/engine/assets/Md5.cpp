@@ -10,11 +10,14 @@ struct Md5::Context {
   EVP_MD_CTX* context = EVP_MD_CTX_new();
   ~Context() { EVP_MD_CTX_free(context); }
   void Start() {
-    if (context == nullptr || EVP_DigestInit_ex(context, EVP_md5(), nullptr) != 1) throw Error("MD5 is not available");
+    if (context == nullptr || EVP_DigestInit_ex(context, EVP_md5(), nullptr) != 1)
+      throw Error("MD5 is not available");
   }
 };
 
-Md5::Md5() : m_context(std::make_unique<Context>()) { m_context->Start(); }
+Md5::Md5() : m_context(std::make_unique<Context>()) {
+  m_context->Start();
+}
 Md5::~Md5() = default;
 
 void Md5::Update(std::span<const std::uint8_t> bytes) {
