@@ -19,7 +19,12 @@ bool UnloadUnusedAssetsOperation::IsDone() const {
 void Resources::TrackBundleAsset(Asset* asset) {
   asset->m_fromBundle = true;
   auto& assets = BundleAssets();
-  std::erase_if(assets, [](const Handle<Asset>& tracked) { return !tracked; });
+  // Dead entries are dropped whenever the list has doubled since the last sweep: amortised constant time.
+  static std::size_t sweepAt = 64;
+  if (assets.size() >= sweepAt) {
+    std::erase_if(assets, [](const Handle<Asset>& tracked) { return !tracked; });
+    sweepAt = std::max<std::size_t>(64, assets.size() * 2);
+  }
   assets.emplace_back(asset);
 }
 
