@@ -257,6 +257,10 @@ ClassInfo* CreateClass(lua_State* L, const std::type_info& type, std::string_vie
 }
 
 void AddBase(lua_State* L, ClassInfo* derived, const std::type_info& baseType, Upcast upcast) {
+  if (derived->hasOwnMembers) {
+    throw Engine::InvalidOperationError("'" + derived->name +
+                                        "': add base classes before the class's own members");
+  }
   ClassInfo& base = Mutable(L, baseType);
   StackRestore restore(L, lua_gettop(L));
   derived->ancestors.push_back({&base, {upcast}});
@@ -279,6 +283,7 @@ void AddBase(lua_State* L, ClassInfo* derived, const std::type_info& baseType, U
 
 void AddMethod(lua_State* L, ClassInfo* cls, FunctionEntry* entry, bool isStatic) {
   StackRestore restore(L, lua_gettop(L));
+  cls->hasOwnMembers = true;
   auto& sets = isStatic ? cls->statics : cls->methods;
   OverloadSet*& set = sets[entry->name];
   if (set == nullptr) {
@@ -297,6 +302,7 @@ void AddMethod(lua_State* L, ClassInfo* cls, FunctionEntry* entry, bool isStatic
 
 void AddGetter(lua_State* L, ClassInfo* cls, FunctionEntry* entry, bool isStatic) {
   StackRestore restore(L, lua_gettop(L));
+  cls->hasOwnMembers = true;
   (isStatic ? cls->statics : cls->methods).erase(entry->name);
   PushRef(L, isStatic ? cls->staticGettersRef : cls->membersRef);
   lua_pushstring(L, entry->name.c_str());
@@ -307,6 +313,7 @@ void AddGetter(lua_State* L, ClassInfo* cls, FunctionEntry* entry, bool isStatic
 
 void AddSetter(lua_State* L, ClassInfo* cls, FunctionEntry* entry, bool isStatic) {
   StackRestore restore(L, lua_gettop(L));
+  cls->hasOwnMembers = true;
   PushRef(L, isStatic ? cls->staticSettersRef : cls->settersRef);
   lua_pushstring(L, entry->name.c_str());
   lua_pushlightuserdata(L, entry);

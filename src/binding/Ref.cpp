@@ -1,5 +1,6 @@
 #include "binding/Ref.h"
 
+#include <cassert>
 #include <string>
 
 #include "binding/detail/Objects.h"
@@ -42,6 +43,7 @@ lua_State* LuaRef::Checked() const {
 }
 
 void LuaRef::Push(lua_State* L) const {
+  assert((m_ref == LUA_NOREF || Detail::Data(L).token == m_token) && "a reference pushed into another state");
   if (m_ref == LUA_NOREF) {
     lua_pushnil(L);
   } else {

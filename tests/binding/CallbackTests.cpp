@@ -65,6 +65,7 @@ TEST(LuaCallbackTest, ArgumentsAndResultsAreTyped) {
   EXPECT_EQ(join(3, "ab"), "ababab");
   const std::function<std::string(int, std::string)> asFunction = join;
   EXPECT_EQ(asFunction(1, "z"), "z");
+  EXPECT_EQ(lua.GetGlobal<Binding::LuaFunction>("join").Call<std::string>(2, "xy"), "xyxy");
   EXPECT_THROW(lua.GetGlobal<Binding::LuaCallback<int()>>("wrong")(), Engine::InvalidCastError);
 }
 
@@ -72,6 +73,7 @@ TEST(LuaCallbackTest, ArgumentsAndResultsAreTyped) {
 struct Dispatcher {
   void Add(Engine::Delegate<void(int)> listener) { listeners.AddListener(std::move(listener)); }
   void Remove(Engine::Delegate<void(int)> listener) { listeners.RemoveListener(listener); }
+  static int Twice(const std::function<int(int)>& f) { return f(f(1)); }
   Engine::Event<int> listeners;
 };
 

@@ -1,7 +1,10 @@
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,18 @@ class ClassTest : public BindingTest::EngineTest {
                 [](const Buffer& self, std::optional<int> at) { return self.ToArray().at(at.value_or(0)); })
         .StaticMethod("Concat", &Buffer::Concat)
         .StaticMethod("Add", &Add)
+        .StaticMethod("Scale", [](double x, float factor, bool negate) { return (negate ? -x : x) * factor; })
+        .StaticMethod("Louder",
+                      [](Channel c) { return c == Channel::Plain ? Channel::Warning : Channel::Error; })
+        .Method("WriteBytes",
+                [](Buffer& self, std::span<const std::uint8_t> bytes) {
+                  self.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                })
+        .Method("ToBytes",
+                [](const Buffer& self) {
+                  const std::string bytes = self.ToArray();
+                  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+                })
         .Property("Position", &Buffer::GetPosition, &Buffer::SetPosition)
         .Property("Length", &Buffer::Length)
         .Field("m_tag", &Buffer::m_tag)
@@ -134,6 +149,15 @@ TEST_F(ClassTest, EveryMemberKindIsReachableByItsLuaSyntax) {
       {"callable taking self, optional argument",
        "local b = HarlGame.Network.Buffer.New('AB'); assert(b:Peek() == 65 and b:Peek(1) == 66)"},
       {"static method", "assert(HarlGame.Network.Buffer.Add(2, 3) == 5)"},
+      {"numbers and booleans", "assert(HarlGame.Network.Buffer.Scale(3, 0.5, true) == -1.5)"},
+      {"enumerations as arguments and results",
+       "assert(HarlGame.Network.Buffer.Louder(HarlGame.Channel.Plain) == HarlGame.Channel.Warning)"},
+      {"byte arrays both ways",
+       "local b = HarlGame.Network.Buffer.New(); b:WriteBytes('\\0\\255x'); assert(b:ToBytes() == "
+       "'\\0\\255x')"},
+      {"borrowed and owned objects compare by the object",
+       "local S = HarlGame.Settings; local B = HarlGame.Network.Buffer;"
+       "assert(S.instance == S.instance and B.New() ~= B.New())"},
       {"static method returning a new object",
        "local B = HarlGame.Network.Buffer; assert(B.Concat(B.New('ab'), B.New('cd')):ToArray() == 'abcd')"},
       {"property read and write",
@@ -284,6 +308,10 @@ TEST_F(ClassTest, RegistrationRejectsDuplicatesAndTakenNames) {
   struct Local {};
   EXPECT_THROW(Binding::Class<Local>(lua, "Taken.Local"), Engine::InvalidOperationError);
   EXPECT_THROW(Binding::Class<Local>(lua, "HarlGame.Channel"), Engine::InvalidOperationError);
+  // Base members are copied in: added after the class's own members they would silently win.
+  struct Late : Buffer {};
+  EXPECT_THROW(Binding::Class<Late>(lua, "Late").Method("Kind", &Buffer::Length).Base<Buffer>(),
+               Engine::InvalidOperationError);
 }
 
 }  // namespace

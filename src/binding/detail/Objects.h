@@ -55,6 +55,7 @@ struct ClassInfo {
   int staticGettersRef = LUA_NOREF;
   int staticSettersRef = LUA_NOREF;
   bool indexFunction = false;           // members table replaced by a function once there are getters
+  bool hasOwnMembers = false;           // bases come first: their members are copied in
   std::vector<const void*> subclasses;  // metatables of every registered subclass, any depth
   std::vector<Ancestor> ancestors;
   bool (*isInstance)(const Engine::Object*) = nullptr;  // engine classes: dynamic type test

@@ -443,6 +443,8 @@ struct BinderImpl<T, F, Kind, R, TypeList<P...>> {
       return (TypedObject<T>(self)->*entry.fn)(std::forward<X>(args)...);
     } else if constexpr (Kind == BindKind::Extension) {
       using First = typename SplitFirst<typename FunctionTraits<F>::Args>::First;
+      static_assert(std::is_convertible_v<T*, First> || std::is_convertible_v<T&, First>,
+                    "a method given as a function takes the object first (T&, const T& or T*)");
       if constexpr (std::is_pointer_v<First>) {
         return entry.fn(TypedObject<T>(self), std::forward<X>(args)...);
       } else {
