@@ -130,11 +130,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ReadHead();
   }
 
-  // Closes at once and forgets the connection; an answer in progress is recorded as cut.
+  // Closes at once and forgets the connection. An answer in progress is recorded as cut: at once, or, while
+  // a write is under way, when it completes, so the record counts the bytes that write delivered.
   void Finish(const std::string& reason) {
     if (m_finished) return;
     m_finished = true;
-    if (m_answering) EndAnswer(false, reason);
+    m_finishReason = reason;
+    if (m_answering && !m_writing) EndAnswer(false, reason);
     m_timer.cancel();
     std::error_code ec;
     m_socket.close(ec);
@@ -462,16 +464,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
       }
     }
     const std::array<asio::const_buffer, 2> buffers = {asio::buffer(answer.head), asio::buffer(m_chunk)};
-    asio::async_write(m_socket, buffers, [self = shared_from_this(), size](std::error_code ec, std::size_t) {
-      if (self->m_finished) return;
-      if (ec) {
-        self->Finish("write failed: " + ec.message());
-        return;
-      }
-      self->m_answer->head.clear();
-      self->m_answer->request.bodyBytes += size;
-      self->WriteNext();
-    });
+    const std::size_t headSize = answer.head.size();
+    m_writing = true;
+    asio::async_write(m_socket, buffers,
+                      [self = shared_from_this(), headSize](std::error_code ec, std::size_t n) {
+                        self->m_writing = false;
+                        Answer& written = *self->m_answer;
+                        written.head.clear();
+                        written.request.bodyBytes += n > headSize ? n - headSize : 0;
+                        if (self->m_finished) {
+                          self->EndAnswer(false, self->m_finishReason);
+                          return;
+                        }
+                        if (ec) {
+                          self->Finish("write failed: " + ec.message());
+                          return;
+                        }
+                        self->WriteNext();
+                      });
   }
 
   void BodyWritten() {
@@ -551,6 +561,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<char> m_chunk;
   std::array<char, 4096> m_drain{};
   bool m_answering = false;
+  bool m_writing = false;
+  std::string m_finishReason;
   bool m_finished = false;
 };
 
