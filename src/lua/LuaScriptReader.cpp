@@ -1,10 +1,24 @@
 #include "lua/LuaScriptReader.h"
 
+#include <memory>
+
+#include "assets/LuaStringBuffer.h"
+#include "assets/ResourceManager.h"
 #include "core/AppConst.h"
 #include "engine/Console.h"
 #include "engine/Errors.h"
 
 namespace HarlGame {
+
+Engine::Routine LuaScriptReader::InitReader() {
+  // The same path for the request and the unload, whatever a script sets meanwhile.
+  const std::string path = tarFileName;
+  const auto request = ResourceManager::instance()->LoadTextAssetAsync(path);
+  co_await request;
+  const std::shared_ptr<LuaStringBuffer> asset = request->asset();
+  if (!ReadLoadedAsset(asset.get())) co_await Engine::NextFrame{};
+  ResourceManager::instance()->UnloadRes(path, 1, false);
+}
 
 bool LuaScriptReader::HasFile(const std::string& fileName) {
   return luaDict_.contains(fileName);
@@ -22,12 +36,12 @@ void LuaScriptReader::LoadFromBytes(std::span<const std::uint8_t> archive) {
   ReadScriptArchive(archive, {AppConst::IsScriptEncrypt, AppConst::xxteaKey, AppConst::xxteaSign}, luaDict_);
 }
 
-bool LuaScriptReader::LoadFromAsset(const std::vector<std::uint8_t>* assetBytes) {
-  if (assetBytes == nullptr) {
+bool LuaScriptReader::ReadLoadedAsset(const LuaStringBuffer* asset) {
+  if (asset == nullptr) {
     Engine::Console::Log("Init Script Bytes Read failed!");
     return false;
   }
-  LoadFromBytes(*assetBytes);
+  LoadFromBytes(asset->buffer);
   return true;
 }
 

@@ -2,17 +2,21 @@
 // The game's scripts, read once from the script archive and kept in memory by path; the script loader
 // serves `require` from here. Main thread only: the table is plain static state without a lock.
 //
-// The archive reaches the host as the text asset `tarFileName` of its own bundle. Reading it from those
-// bytes is LoadFromBytes; LoadFromAsset adds the "no asset" outcome of the asset request. Both take the
-// cipher settings from AppConst (IsScriptEncrypt, xxteaKey, xxteaSign) at the time of the call.
+// InitReader loads the archive asset `tarFileName` through the resource manager and reads it; the
+// hot update runs it to its end before the logic systems are registered. LoadFromBytes is the read
+// itself, for archive bytes from anywhere. Both take the cipher settings from AppConst (IsScriptEncrypt,
+// xxteaKey, xxteaSign) at the time of the read.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/Routine.h"
 #include "lua/ScriptArchive.h"
 
 namespace HarlGame {
+
+class LuaStringBuffer;
 
 class LuaScriptReader {
  public:
@@ -23,6 +27,13 @@ class LuaScriptReader {
   // Resource path of the archive asset.
   static inline std::string tarFileName = "scripts";
 
+  // Requests the archive asset and waits for it, reads it, then gives the bundle's reference back
+  // (keeping objects already loaded from it). A missing or unreadable asset writes "Init Script Bytes
+  // Read failed!" to the plain console channel and ends normally after one more frame, luaDict_
+  // unchanged. An unreadable archive raises ScriptArchiveError out of the routine (to the routine that
+  // awaits it); the bundle then stays loaded and records read before the error stay.
+  static Engine::Routine InitReader();
+
   static bool HasFile(const std::string& fileName);
   // The stored bytes; valid until a later read replaces that path. Throws Engine::OutOfRangeError for a
   // path that is not stored (callers ask HasFile first).
@@ -32,10 +43,9 @@ class LuaScriptReader {
   // records read before the error stay.
   static void LoadFromBytes(std::span<const std::uint8_t> archive);
 
-  // The asset request's result: nullptr when the asset was missing or unreadable, which writes
-  // "Init Script Bytes Read failed!" to the plain console channel, leaves luaDict_ as it is and returns
-  // false. Otherwise reads the bytes as LoadFromBytes does and returns true.
-  static bool LoadFromAsset(const std::vector<std::uint8_t>* assetBytes);
+ private:
+  // The asset request's result; false (after reporting it) when there is none.
+  static bool ReadLoadedAsset(const LuaStringBuffer* asset);
 };
 
 }  // namespace HarlGame

@@ -8,7 +8,6 @@
 #include "ScriptArchiveFixtures.h"
 #include "core/AppConst.h"
 #include "core/AppConstDefaults.h"
-#include "engine/Console.h"
 #include "lua/ScriptArchiveWriter.h"
 
 namespace {
@@ -53,26 +52,6 @@ TEST_F(LuaScriptReaderTest, LaterReadAddsAndReplaces) {
   EXPECT_EQ(LuaScriptReader::luaDict_,
             (HarlGame::ScriptDictionary{
                 {"A.lua", ToBytes("a1")}, {"B.lua", ToBytes("b2")}, {"C.lua", ToBytes("c2")}}));
-}
-
-TEST_F(LuaScriptReaderTest, MissingAssetIsReportedAndLeavesTheTable) {
-  LuaScriptReader::LoadFromBytes(MakeArchive({{"A.lua", ToBytes("a")}}));
-  std::vector<std::pair<Engine::LogType, std::string>> lines;
-  const Engine::ConsoleSink previous =
-      Engine::Console::SetSink([&lines](Engine::LogType type, std::string_view text, std::string_view) {
-        lines.emplace_back(type, text);
-      });
-  const bool read = LuaScriptReader::LoadFromAsset(nullptr);
-  Engine::Console::SetSink(previous);
-
-  EXPECT_FALSE(read);
-  EXPECT_EQ(lines, (std::vector<std::pair<Engine::LogType, std::string>>{
-                       {Engine::LogType::Log, "Init Script Bytes Read failed!"}}));
-  EXPECT_EQ(LuaScriptReader::luaDict_.size(), 1u);
-
-  const Bytes asset = MakeArchive({{"B.lua", ToBytes("b")}});
-  EXPECT_TRUE(LuaScriptReader::LoadFromAsset(&asset));
-  EXPECT_TRUE(LuaScriptReader::HasFile("B.lua"));
 }
 
 TEST_F(LuaScriptReaderTest, CipherSettingsComeFromAppConstAtReadTime) {
