@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config xz-utils curl
   liblua5.3-dev libasio-dev libcurl4-openssl-dev nlohmann-json3-dev liblzma-dev libssl-dev
   libpcre2-dev libutfcpp-dev libfmt-dev libsqlite3-dev libglm-dev libstb-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
