@@ -14,16 +14,18 @@
 //       .Property("Length", &Buffer::Length)                         // read-only
 //       .Field("m_tag", &Buffer::m_tag)                              // buf.m_tag, buf.m_tag = "x"
 //       .StaticField("count", &Buffer::s_count)                      // Buffer.count
-//       .Event("onChanged", &Buffer::onChanged);                     // buf.onChanged:AddListener(fn)
+//       .Event("onChanged", &Buffer::onChanged)                      // buf.onChanged:AddListener(fn)
+//       .StaticEvent("onAny", &Buffer::s_onAny);                     // Buffer.onAny:Invoke(1)
 //   Binding::Class<Packet>(lua, "HarlGame.Network.Packet").Base<Buffer>();  // every Buffer member too
 //   Binding::Class<LuaApp>(lua, "HarlGame.LuaApp").Singleton(&LuaApp::Instance);  // LuaApp.instance
 //   Binding::Class<Engine::GameObject>(lua, "Engine.GameObject")     // engine objects: IsNull is added
 //       .StaticMethod("New", [](std::string name) { return Engine::GameObject::Create(std::move(name)); });
 //   Binding::Enum<KeyCode>(lua, "Engine.KeyCode").Value("A", KeyCode::A);  // Engine.KeyCode.A == 97
 //
-// Rules. Register a base class, completely, before the classes derived from it: Base<B>() copies B's
-// members (instance members, and static ones except New) into the derived class, so that inherited calls
-// cost what direct ones do; a member the derived class then defines under the same name hides the
+// Rules. Register a base class, completely, before the classes derived from it, and call Base<B>() before
+// the derived class's own members (it refuses otherwise): Base<B>() copies B's members (instance members,
+// and static ones except New) into the derived class, so that inherited calls cost what direct ones do; a
+// member the derived class then defines under the same name hides the
 // inherited one. Registering a name twice in one class adds an overload; the first overload whose
 // argument count and types fit is called. Instance methods number their arguments after self in messages
 // ("bad argument #1 to 'WriteInt' (number expected, got nil)"). Reading an unknown member gives nil;
