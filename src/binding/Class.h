@@ -25,12 +25,12 @@
 // Rules. Register a base class, completely, before the classes derived from it, and call Base<B>() before
 // the derived class's own members (it refuses otherwise): Base<B>() copies B's members (instance members,
 // and static ones except New) into the derived class, so that inherited calls cost what direct ones do; a
-// member the derived class then defines under the same name hides the
-// inherited one. Registering a name twice in one class adds an overload; the first overload whose
-// argument count and types fit is called. Instance methods number their arguments after self in messages
-// ("bad argument #1 to 'WriteInt' (number expected, got nil)"). Reading an unknown member gives nil;
-// writing one, or a read-only one, is an error. A method on a destroyed engine object is an error naming
-// the type; IsNull() is true once the object is destroyed.
+// member the derived class then defines under the same name hides the inherited one. Registering a name
+// twice in one class adds an overload; the first overload whose argument count and types fit is called.
+// Instance methods number their arguments after self in messages ("bad argument #1 to 'WriteInt' (number
+// expected, got nil)"). Reading an unknown member gives nil; writing one, or a read-only one, is an error.
+// A method on a destroyed engine object is an error naming the type; IsNull() is true once the object is
+// destroyed.
 // Objects: T.New(...) objects are owned by Lua (shared_ptr in the userdata, released by the collector);
 // pointers and references returned to Lua are borrowed (see binding/Convert.h); engine objects are
 // handles. Events are Engine::Event members: scripts call AddListener(fn), RemoveListener(fn) and
