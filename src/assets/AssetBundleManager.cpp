@@ -21,6 +21,13 @@ std::string PlatformFolder(const std::string& root) {
   return root + "/" + Utility::GetPlatformName().value_or("") + "/";
 }
 
+// Moves the manager's use from the manifest in `slot` to `manifest`.
+void KeepManifest(Engine::Handle<Engine::AssetBundleManifest>& slot, Engine::AssetBundleManifest* manifest) {
+  if (manifest != nullptr) manifest->Retain();
+  if (Engine::AssetBundleManifest* previous = slot.Get()) previous->Release();
+  slot = manifest;
+}
+
 }  // namespace
 
 // --- logging ---
@@ -62,19 +69,19 @@ const std::string& AssetBundleManager::GetInnerAssetBundlePath() {
 }
 
 Engine::Handle<Engine::AssetBundleManifest> AssetBundleManager::AssetBundleManifestObject() {
-  return m_ExternalAssetBundleManifest.GetHandle();
+  return m_ExternalAssetBundleManifest;
 }
 
 void AssetBundleManager::SetAssetBundleManifestObject(Engine::AssetBundleManifest* manifest) {
-  m_ExternalAssetBundleManifest = manifest;
+  KeepManifest(m_ExternalAssetBundleManifest, manifest);
 }
 
 Engine::Handle<Engine::AssetBundleManifest> AssetBundleManager::InnerAssetBundleManifestObject() {
-  return m_InnerAssetBundleManifest.GetHandle();
+  return m_InnerAssetBundleManifest;
 }
 
 void AssetBundleManager::SetInnerAssetBundleManifestObject(Engine::AssetBundleManifest* manifest) {
-  m_InnerAssetBundleManifest = manifest;
+  KeepManifest(m_InnerAssetBundleManifest, manifest);
 }
 
 const Engine::AssetBundleManifest* AssetBundleManager::ManifestInUse() {
@@ -331,11 +338,12 @@ std::vector<Engine::Handle<Engine::Object>> AssetBundleManager::LoadAllAssetSync
 // --- per frame ---
 
 void AssetBundleManager::Update() {
-  // By index, with copies: a console listener reached from a log line may start another open.
+  // By index, and the name copied once an open is done: a console listener reached from a log line may
+  // start another open, which appends to the table (the values themselves stay in place).
   for (int i = 0; i < m_LoadingAssetBundles.Count(); ++i) {
-    const std::string name = m_LoadingAssetBundles.GetKey(i);
-    const auto request = m_LoadingAssetBundles.GetValue(i);
+    const auto& request = m_LoadingAssetBundles.GetValue(i);
     if (!request->IsDone()) continue;
+    const std::string name = m_LoadingAssetBundles.GetKey(i);
     Engine::AssetBundle* bundle = request->assetBundle();
     if (bundle == nullptr) {
       std::string error = fmt::format("{0} is not a valid asset bundle. for asyncload", name);
@@ -363,7 +371,8 @@ void AssetBundleManager::Update() {
   const std::size_t count = m_InProgressOperations.size();
   m_KeepOperation.assign(count, true);
   for (std::size_t i = count; i-- > 0;) {
-    const auto operation = m_InProgressOperations[i];
+    // The list owns the operation for the whole pass; a step may only append to it.
+    AssetBundleLoadOperation* operation = m_InProgressOperations[i].get();
     m_KeepOperation[i] = operation->Update();
   }
   std::size_t kept = 0;
@@ -454,8 +463,8 @@ void AssetBundleManager::ResetForTests() {
   m_LogMode = LogMode::NoDebug;
   m_ExternalABMD5Info.reset();
   m_InnerABMD5Info.reset();
-  m_ExternalAssetBundleManifest = nullptr;
-  m_InnerAssetBundleManifest = nullptr;
+  KeepManifest(m_ExternalAssetBundleManifest, nullptr);
+  KeepManifest(m_InnerAssetBundleManifest, nullptr);
   m_ExternalPath.clear();
   m_InnerPath.clear();
   m_KeysToRemove.clear();

@@ -203,8 +203,10 @@ class AssetBundleManager {
   static std::shared_ptr<Operation> Register(std::shared_ptr<Operation> operation);
 
   static inline std::unique_ptr<AssetBundleManager> instance_;
-  static inline Engine::AssetPtr<Engine::AssetBundleManifest> m_ExternalAssetBundleManifest;
-  static inline Engine::AssetPtr<Engine::AssetBundleManifest> m_InnerAssetBundleManifest;
+  // Each holds a use on its manifest (Retain/Release by hand: an AssetPtr with static storage would resolve
+  // its handle at process exit, after the engine's object table may be gone).
+  static inline Engine::Handle<Engine::AssetBundleManifest> m_ExternalAssetBundleManifest;
+  static inline Engine::Handle<Engine::AssetBundleManifest> m_InnerAssetBundleManifest;
   static inline std::string m_ExternalPath;
   static inline std::string m_InnerPath;
   static inline std::vector<std::string> m_KeysToRemove;
