@@ -33,7 +33,6 @@ class RecordCursor {
   RecordCursor(std::span<const std::uint8_t> decoded, std::size_t blockSize)
       : m_decoded(decoded.first(std::min(decoded.size(), blockSize))), m_blockSize(blockSize) {}
 
-  std::size_t Position() const { return m_pos; }
   std::size_t Left() const { return m_blockSize - m_pos; }
   bool InZeroTail() const { return m_pos >= m_decoded.size(); }
 
@@ -66,6 +65,7 @@ class RecordCursor {
       auto it = m_decoded.begin() + static_cast<std::ptrdiff_t>(m_pos);
       std::uint32_t codePoint = 0;
       std::size_t length = 1;
+      // utfcpp's validating step, which reports instead of throwing: damaged names are not exceptional here.
       if (utf8::internal::validate_next(it, m_decoded.end(), codePoint) == utf8::internal::UTF8_OK) {
         length = static_cast<std::size_t>(it - (m_decoded.begin() + static_cast<std::ptrdiff_t>(m_pos)));
         left -= codePoint > 0xFFFF ? 2 : 1;
