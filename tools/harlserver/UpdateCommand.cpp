@@ -30,9 +30,12 @@ void RunUpdate(UpdateCommandOptions& options) {
 }  // namespace
 
 void AddUpdateSwitches(CLI::App& command, UpdateSwitches& switches) {
-  command.add_option("--fault", switches.faultRules,
-                     "Fault rule PATH:OPTION[,OPTION...] (repeatable; see UpdateServerFaults.h), e.g. "
-                     "/res/Linux/a.abd:stall-after=1000,times=1");
+  command.add_option(
+      "--fault", switches.faultRules,
+      "Fault rule PATH:OPTION[,OPTION...] (repeatable; the first matching rule applies). PATH: *, "
+      "a prefix ending in *, or one path. OPTION: delay=MS, status=CODE, stall-after=N, "
+      "drop-after=N, no-length, ignore-range, wrong-range, times=N (then the rule is gone). "
+      "E.g. /res/Linux/a.abd:stall-after=1000,times=1");
   command.add_option("--delay", switches.delayMs, "Every path: wait MS milliseconds before answering");
   command.add_option("--stall-after", switches.stallAfter,
                      "Every path: send N body bytes, then nothing more (the connection stays open)");
@@ -81,7 +84,8 @@ void StartUpdateServer(UpdateServer& server, const UpdateServerOptions& options)
 void AddUpdateCommand(CLI::App& app) {
   auto options = std::make_shared<UpdateCommandOptions>();
   CLI::App* update = app.add_subcommand(
-      "update", "Update server: serves a folder over HTTP with lengths and byte ranges (see UpdateServer.h)");
+      "update",
+      "Update server: serves a folder over HTTP with lengths and byte ranges, and faults on request");
   update->add_option("--root", options->server.root, "Folder to serve")
       ->required()
       ->check(CLI::ExistingDirectory);

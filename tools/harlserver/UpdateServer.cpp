@@ -152,7 +152,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string textBody;
     std::ifstream file;
     std::uint64_t bodyLength = 0;  // bytes of body to send when nothing cuts it
-    std::uint64_t declaredLength = 0;
     std::optional<std::uint64_t> cutAfter;
     bool dropAtCut = false;
     bool keepAlive = true;
@@ -341,20 +340,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
         return;
       }
       if (method == "DELETE") {
-        SetFaults({});
+        {
+          std::lock_guard lock(m_server.faultMutex);
+          m_server.faults.clear();
+        }
         Generated(200, "no fault rules\n", m_answer->keepAlive);
         return;
       }
       if (method == "PUT" || method == "POST") {
-        std::vector<UpdateFaultRule> rules = method == "POST" ? Faults() : std::vector<UpdateFaultRule>{};
+        std::vector<UpdateFaultRule> rules;
         try {
           for (const auto& line : Lines(body)) rules.push_back(ParseFaultRule(line));
         } catch (const std::invalid_argument& e) {
           Generated(400, std::string(e.what()) + "\n", m_answer->keepAlive);
           return;
         }
-        const std::size_t count = rules.size();
-        SetFaults(std::move(rules));
+        std::size_t count = 0;
+        {
+          std::lock_guard lock(m_server.faultMutex);
+          if (method == "PUT") m_server.faults.clear();
+          m_server.faults.insert(m_server.faults.end(), rules.begin(), rules.end());
+          count = m_server.faults.size();
+        }
         Generated(200, std::to_string(count) + " fault rules\n", m_answer->keepAlive);
         return;
       }
@@ -386,10 +393,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::lock_guard lock(m_server.faultMutex);
     return m_server.faults;
   }
-  void SetFaults(std::vector<UpdateFaultRule> rules) {
-    std::lock_guard lock(m_server.faultMutex);
-    m_server.faults = std::move(rules);
-  }
 
   // A request that cannot be read on: answered, then the connection is closed. Without a parsed head the
   // record says why in place of the target.
@@ -417,7 +420,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
                    const UpdateFault& fault, bool headOnly) {
     Answer& answer = *m_answer;
     answer.request.status = status;
-    answer.declaredLength = length;
     answer.bodyLength = headOnly ? 0 : length;
     if (fault.noLength) answer.keepAlive = false;  // the end of the body is the end of the connection
 

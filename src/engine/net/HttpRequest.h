@@ -3,7 +3,9 @@
 // is built on (a declared length, byte-range resumption, bytes taken once per frame) and what WebRequest
 // wraps for the simple cases.
 //
-//   auto request = Engine::HttpRequest::Get(url, {.rangeFrom = curSize});
+//   Engine::HttpRequestOptions options;
+//   options.rangeFrom = curSize;
+//   auto request = Engine::HttpRequest::Get(url, options);
 //   ... each frame:
 //   if (request->HasResponse()) {
 //     request->StatusCode();  request->ContentLength();  request->GetContentRange();
