@@ -1,5 +1,6 @@
 #include "GameProtocol.h"
 
+#include <algorithm>
 #include <string>
 
 namespace HarlServer {
@@ -82,9 +83,13 @@ Bytes ServerFrame(std::uint16_t id, std::span<const std::uint8_t> body) {
 
 Bytes ClientFrameBytes(std::uint16_t id, std::uint8_t header, std::span<const std::uint8_t> body) {
   if (body.size() > kMaxBody) throw ProtocolError("frame body of " + std::to_string(body.size()) + " bytes");
-  Bytes out = {static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size()),
-               static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id), header};
-  out.insert(out.end(), body.begin(), body.end());
+  Bytes out(kClientHeaderSize + body.size());
+  out[0] = static_cast<std::uint8_t>(body.size() >> 8);
+  out[1] = static_cast<std::uint8_t>(body.size());
+  out[2] = static_cast<std::uint8_t>(id >> 8);
+  out[3] = static_cast<std::uint8_t>(id);
+  out[4] = header;
+  std::copy(body.begin(), body.end(), out.begin() + kClientHeaderSize);
   return out;
 }
 
