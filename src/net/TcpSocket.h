@@ -11,7 +11,11 @@
 //     threads, never on the caller's thread (so the dispatcher, which has no lock, is never used by two
 //     threads at once). This includes the failures found inside ConnectSocket and Send, which are reported
 //     just after the call returns. A receive event's listeners return before the next receive starts.
-//   - Add listeners before the first ConnectSocket. Do not destroy the socket from one of its listeners.
+//   - Add listeners before the first ConnectSocket; they stay for the socket's life. After Close returns, at
+//     most the one delivery already running finishes; the destructor is the barrier after which none runs.
+//     Do not destroy the socket from one of its listeners, nor while holding a lock that a listener takes.
+//   - Send never raises an event from inside the call, so a caller may hold its own locks around Send and
+//     Close: the socket's internal lock is a leaf, never held while a listener runs.
 //
 // Ownership and late completions: every asynchronous operation holds its own reference to the connection it
 // was started on, and that reference is the operation's token. Close swaps the live connection out (under a
