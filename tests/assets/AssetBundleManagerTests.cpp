@@ -80,10 +80,13 @@ TEST_F(AssetBundleManagerTest, LoadsCountTheBundleAndEachDependencyAndReleasesCl
   ASSERT_EQ(Manager::InnerAssetBundleManifestObject()->GetAllDependencies(kA),
             (std::vector<std::string>{kC, kB}));
   auto first = resources->LoadGameObjectAsync(kUnitPath);
+  for (const auto& name : {kA, kB, kC}) EXPECT_EQ(CountOf(name), 1) << name;
+  ASSERT_TRUE(WaitDone(first));
+  // The bundles are open now; the second load counts them all again.
   auto second = resources->LoadGameObjectAsync(kUnitPath);
   for (const auto& name : {kA, kB, kC}) EXPECT_EQ(CountOf(name), 2) << name;
-  ASSERT_TRUE(WaitDone(first));
   ASSERT_TRUE(WaitDone(second));
+  EXPECT_EQ(second->asset(), first->asset()) << "the same template while it lives";
   ASSERT_TRUE(first->asset());
   EXPECT_EQ(Manager::InProgressOperationCount(), 0u);
 
