@@ -90,7 +90,10 @@ UpdateFaultRule ParseFaultRule(std::string_view text) {
 
 std::string FormatFault(const UpdateFault& fault) {
   std::string text;
-  const auto add = [&text](const std::string& option) { text += (text.empty() ? "" : ",") + option; };
+  const auto add = [&text](const std::string& option) {
+    if (!text.empty()) text += ',';
+    text += option;
+  };
   if (fault.delay.count() > 0) add("delay=" + std::to_string(fault.delay.count()));
   if (fault.status != 0) add("status=" + std::to_string(fault.status));
   if (fault.stallAfter) add("stall-after=" + std::to_string(*fault.stallAfter));
@@ -102,10 +105,15 @@ std::string FormatFault(const UpdateFault& fault) {
 }
 
 std::string FormatFaultRule(const UpdateFaultRule& rule) {
-  std::string options = FormatFault(rule.fault);
-  if (rule.times > 0)
-    options += (options.empty() ? "" : ",") + std::string("times=") + std::to_string(rule.times);
-  return rule.path + ":" + options;
+  std::string text = rule.path;
+  text += ':';
+  text += FormatFault(rule.fault);
+  if (rule.times > 0) {
+    if (text.back() != ':') text += ',';
+    text += "times=";
+    text += std::to_string(rule.times);
+  }
+  return text;
 }
 
 }  // namespace HarlServer

@@ -9,10 +9,6 @@
 namespace Engine {
 namespace {
 
-// Unread bytes are moved to the front once this many read ones sit before them (and they are the larger
-// part), so a reader that keeps up never copies and one that lags does not hold the whole body twice.
-constexpr std::size_t kCompactBytes = 1024 * 1024;
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            const auto lower = [](char c) {
@@ -110,35 +106,39 @@ std::optional<ContentRange> HttpRequest::GetContentRange() const {
 std::size_t HttpRequest::Read(std::span<std::uint8_t> out) {
   Shared& shared = *m_shared;
   std::lock_guard lock(shared.mutex);
-  const std::size_t count = std::min(out.size(), shared.body.size() - shared.bodyRead);
-  if (count == 0) return 0;
-  std::memcpy(out.data(), shared.body.data() + shared.bodyRead, count);
-  shared.bodyRead += count;
-  if (shared.bodyRead == shared.body.size()) {
-    shared.body.clear();
-    shared.bodyRead = 0;
-  } else if (shared.bodyRead >= kCompactBytes && shared.bodyRead * 2 >= shared.body.size()) {
-    shared.body.erase(shared.body.begin(),
-                      shared.body.begin() + static_cast<std::ptrdiff_t>(shared.bodyRead));
-    shared.bodyRead = 0;
+  std::size_t count = 0;
+  while (count < out.size() && !shared.pieces.empty()) {
+    const std::vector<std::uint8_t>& piece = shared.pieces.front();
+    const std::size_t take = std::min(out.size() - count, piece.size() - shared.frontRead);
+    std::memcpy(out.data() + count, piece.data() + shared.frontRead, take);
+    count += take;
+    shared.frontRead += take;
+    if (shared.frontRead == piece.size()) {
+      shared.pieces.pop_front();
+      shared.frontRead = 0;
+    }
   }
+  shared.available -= count;
   return count;
 }
 
 std::vector<std::uint8_t> HttpRequest::ReadAll() {
   Shared& shared = *m_shared;
   std::lock_guard lock(shared.mutex);
-  std::vector<std::uint8_t> bytes = std::move(shared.body);
-  if (shared.bodyRead > 0)
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(shared.bodyRead));
-  shared.body.clear();
-  shared.bodyRead = 0;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(shared.available);
+  for (const auto& piece : shared.pieces) {
+    bytes.insert(bytes.end(), piece.begin() + static_cast<std::ptrdiff_t>(shared.frontRead), piece.end());
+    shared.frontRead = 0;
+  }
+  shared.pieces.clear();
+  shared.available = 0;
   return bytes;
 }
 
 std::size_t HttpRequest::Available() const {
   std::lock_guard lock(m_shared->mutex);
-  return m_shared->body.size() - m_shared->bodyRead;
+  return m_shared->available;
 }
 
 std::uint64_t HttpRequest::BytesReceived() const {

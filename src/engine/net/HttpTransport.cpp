@@ -138,9 +138,11 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   const std::size_t bytes = size * count;
   if (transfer.shared->abortRequested.load()) return 0;  // ends the transfer with a write error
   if (!transfer.published) Publish(transfer);
+  std::vector<std::uint8_t> piece(data, data + bytes);  // copied before taking the lock the reader wants
   HttpRequest::Shared& shared = *transfer.shared;
   std::lock_guard lock(shared.mutex);
-  shared.body.insert(shared.body.end(), data, data + bytes);
+  shared.pieces.push_back(std::move(piece));
+  shared.available += bytes;
   shared.received += bytes;
   return bytes;
 }

@@ -4,6 +4,7 @@
 // shared state under its mutex; the request's owner reads it under the same mutex. Nothing else is shared.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,8 +33,10 @@ struct HttpRequest::Shared {
   std::string statusLine;
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::uint64_t> contentLength;
-  std::vector<std::uint8_t> body;  // bytes from bodyRead on are unread
-  std::size_t bodyRead = 0;
+  // Unread body bytes in the pieces they arrived in, oldest first; a piece is never copied to make room.
+  std::deque<std::vector<std::uint8_t>> pieces;
+  std::size_t frontRead = 0;  // bytes of pieces.front() already read
+  std::size_t available = 0;  // unread bytes in all pieces
   std::uint64_t received = 0;
   bool done = false;
   bool failed = false;
