@@ -53,10 +53,9 @@ inline constexpr std::string_view Aborted = "Request aborted";
 }  // namespace HttpErrors
 
 struct HttpRequestOptions {
-  // Whole transfer, from the start to the last body byte; 0: no limit.
+  // Whole transfer, from the start to the last body byte; 0: no limit (a download polled once per frame
+  // gives up by its own rule and aborts).
   std::chrono::milliseconds timeout{0};
-  // Until the connection is up; 0: only the whole-transfer limit applies.
-  std::chrono::milliseconds connectTimeout{0};
   // Ask for the bytes from this offset on ("Range: bytes=N-"). The server may ignore it (200, whole file)
   // or answer another range: check StatusCode and GetContentRange before using the bytes as a resumption.
   std::optional<std::uint64_t> rangeFrom;

@@ -1,8 +1,9 @@
 // Design: one thread drives one libcurl multi handle. Requests reach it through a queue; the owner's abort
 // and the process exit reach it through curl_multi_wakeup, which interrupts curl_multi_poll. libcurl's own
-// callbacks (head lines, body bytes) run on this thread and copy into the request's shared state under its
-// mutex, so the owner never waits for more than a copy. Connections are reused between transfers to the
-// same server (the multi handle's connection cache), which matters for many small downloads.
+// callbacks (head lines, body bytes) run on this thread and hand what arrived to the request's shared state
+// under its mutex; a body piece is copied before the lock is taken, so the owner never waits for more than
+// a push. Connections are reused between transfers to the same server (the multi handle's connection
+// cache), which matters for many small downloads.
 //
 // The head of an answer is published when its empty line arrives, unless it is an interim answer (1xx) or
 // a redirect that libcurl follows: then the next head replaces it. A file:// transfer has no head lines; its
@@ -248,8 +249,6 @@ class Worker {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     if (options.timeout.count() > 0)
       curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
-    if (options.connectTimeout.count() > 0)
-      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
     const std::string range = options.rangeFrom ? std::to_string(*options.rangeFrom) + "-" : std::string();
     if (options.rangeFrom) curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by libcurl
     if (curl_multi_add_handle(m_multi, easy) != CURLM_OK) {
