@@ -154,13 +154,13 @@ std::optional<std::filesystem::path> RelativeFilePath(std::string_view decodedPa
 RangeAnswer ResolveRange(const std::string* header, std::uint64_t size) {
   RangeAnswer answer;
   if (header == nullptr) return answer;
-  std::string_view spec = Trim(*header);
-  if (spec.rfind("bytes=", 0) != 0) return answer;
-  spec = Trim(spec.substr(6));
-  const std::size_t dash = spec.find('-');
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return answer;
-  const std::string_view firstText = Trim(spec.substr(0, dash));
-  const std::string_view lastText = Trim(spec.substr(dash + 1));
+  std::string_view ranges = Trim(*header);
+  if (ranges.rfind("bytes=", 0) != 0) return answer;
+  ranges = Trim(ranges.substr(6));
+  const std::size_t dash = ranges.find('-');
+  if (dash == std::string_view::npos || ranges.find(',') != std::string_view::npos) return answer;
+  const std::string_view firstText = Trim(ranges.substr(0, dash));
+  const std::string_view lastText = Trim(ranges.substr(dash + 1));
 
   if (firstText.empty()) {  // the last N bytes
     const auto suffix = ParseDecimal(lastText);
