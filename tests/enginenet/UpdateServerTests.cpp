@@ -18,6 +18,16 @@ class UpdateServerTest : public ServerTest {
   }
 };
 
+// A file beside the served folder, named "<folder>-secret.txt", which no request may reach; removed again
+// with the test.
+struct FileBeside {
+  explicit FileBeside(const std::filesystem::path& folder) : path(folder.string() + "-secret.txt") {
+    std::ofstream(path) << "secret";
+  }
+  ~FileBeside() { std::filesystem::remove(path); }
+  std::filesystem::path path;
+};
+
 std::string Text(const Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
@@ -72,8 +82,7 @@ TEST_F(UpdateServerTest, AnswersPipelinedRequestsOnOneConnectionWithLengthsAndRa
 }
 
 TEST_F(UpdateServerTest, RefusesBadRequestsAndNeverLeavesTheFolder) {
-  // A file beside the served folder, which no request may reach.
-  folder.Write("../" + folder.Root().filename().string() + "-secret.txt", "secret");
+  const FileBeside secret(folder.Root());
   const std::string sibling = "/../" + folder.Root().filename().string() + "-secret.txt";
   const struct {
     std::string request;
