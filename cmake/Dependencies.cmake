@@ -19,4 +19,9 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 add_library(harl_asio INTERFACE)
 target_compile_definitions(harl_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(harl_asio INTERFACE Threads::Threads)
+if(HARL_SANITIZE STREQUAL "thread")
+  # g++ warns that ThreadSanitizer does not model the fences around Asio's handler calls; Asio's own locks
+  # order those calls, so the warning says nothing about code that uses it.
+  target_compile_options(harl_asio INTERFACE -Wno-tsan)
+endif()
 add_library(Harl::asio ALIAS harl_asio)

@@ -15,6 +15,8 @@
 #include "engine/FrameLoop.h"
 #include "engine/Scene.h"
 #include "lua/LuaApp.h"
+#include "net/NetManager.h"
+#include "net/RegisterNet.h"
 
 namespace HarlHost {
 
@@ -55,7 +57,13 @@ int RunHost(const HostOptions& options) {
     return 2;
   }
 
-  HarlGame::GameApp::SetLogicSystems({[]() -> HarlGame::Core::IAppLogic& { return HarlGame::LuaApp::instance(); }});
+  HarlGame::LuaApp::AddRegistration(HarlGame::RegisterNetForLua);
+  HarlGame::NetManager::SetLuaEnvProvider([] { return &HarlGame::LuaApp::instance().LuaEnv(); });
+  // The two logic systems, in registration order.
+  HarlGame::GameApp::SetLogicSystems({
+      []() -> HarlGame::Core::IAppLogic& { return HarlGame::NetManager::instance(); },
+      []() -> HarlGame::Core::IAppLogic& { return HarlGame::LuaApp::instance(); },
+  });
   HarlGame::GameMain::SetStartupSteps({[&options] { ApplyConfiguration(options); }, nullptr, nullptr});
 
   RegisterBootScenes();

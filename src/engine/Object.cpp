@@ -7,9 +7,10 @@ namespace Engine {
 // The slot table that owns every engine object. Slot 0 is reserved so that a zero id is null.
 class ObjectTable {
  public:
+  // Never destroyed: handles held in static storage may still be resolved while the process exits.
   static ObjectTable& Instance() {
-    static ObjectTable table;
-    return table;
+    static ObjectTable* table = new ObjectTable();
+    return *table;
   }
 
   void Add(std::unique_ptr<Object> object) {

@@ -1,0 +1,169 @@
+#include "net/NetManager.h"
+
+#include <chrono>
+
+#include "core/AppConst.h"
+#include "core/Logger.h"
+#include "net/NetEvent.h"
+#include "net/Protocal.h"
+
+namespace HarlGame {
+
+using Network::ByteBuffer;
+using Network::NetEvent;
+using ProtoData::Protocal;
+
+void NetManager::SetLuaEnvProvider(std::function<Binding::LuaState*()> provider) {
+  s_luaEnv = std::move(provider);
+  std::lock_guard lock(lockQueueObject);
+  _onSocket = {};  // the function of another environment is not this one's
+}
+
+NetManager::NetManager() = default;
+
+NetManager::~NetManager() { StopHeartbeat(); }
+
+Network::TcpSocket& NetManager::Connection() const {
+  if (!socket) throw Engine::InvalidOperationError("NetManager: the network manager has not been initialised");
+  return *socket;
+}
+
+void NetManager::SendConnect() {
+  Core::Logger::Debug("SendConnect===>>>>");
+  Connection().ConnectSocket(AppConst::SocketAddress, AppConst::SocketPort, AppConst::timeout);
+}
+
+void NetManager::SendMessage(const ByteBuffer& buffer) {
+  const std::int32_t written = buffer.Position();
+  if (written < 3 || written > 65538 || written > buffer.Length()) {
+    throw Engine::ArgumentError("SendMessage: a message holds 3 to 65538 written bytes (id, header byte, body), not " +
+                                std::to_string(written));
+  }
+  const std::uint32_t length = static_cast<std::uint32_t>(written - 3);
+  std::vector<std::uint8_t> frame;
+  frame.reserve(static_cast<std::size_t>(written) + 2);
+  frame.push_back(static_cast<std::uint8_t>((length >> 8) & 0xFF));
+  frame.push_back(static_cast<std::uint8_t>(length & 0xFF));
+  const auto& bytes = buffer.rawBuffer();
+  frame.insert(frame.end(), bytes.begin(), bytes.begin() + written);
+  Network::TcpSocket& connection = Connection();
+  std::lock_guard lock(lockSendObject);
+  connection.Send(std::move(frame));
+}
+
+void NetManager::SocketReset() { Connection().Close(); }
+
+void NetManager::AddSocketMessage(std::int32_t key, std::shared_ptr<ByteBuffer> buff) {
+  std::lock_guard lock(lockQueueObject);
+  msgQueue.emplace_back(key, std::move(buff));
+}
+
+std::size_t NetManager::QueuedCount() {
+  std::lock_guard lock(lockQueueObject);
+  return msgQueue.size();
+}
+
+bool NetManager::OnInit() {
+  socket = std::make_unique<Network::TcpSocket>();
+  memStream.Clear();
+  socket->AddEventListener(NetEvent::SocketReceiveData, Network::SocketReceiveListener::Bind(this, &NetManager::OnReceive), this);
+  socket->AddEventListener(NetEvent::SocketConnect, Network::SocketConnectListener::Bind(this, &NetManager::OnSocketConnected), this);
+  socket->AddEventListener(NetEvent::SocketExceptionRead, Network::SocketFailureListener::Bind(this, &NetManager::OnSocketException), this);
+  socket->AddEventListener(NetEvent::SocketExceptionWrite, Network::SocketFailureListener::Bind(this, &NetManager::OnSocketException), this);
+  socket->AddEventListener(NetEvent::SocketExceptionConnect, Network::SocketFailureListener::Bind(this, &NetManager::OnSocketConnectException), this);
+  socket->AddEventListener(NetEvent::SocketDisconnect, Network::SocketFailureListener::Bind(this, &NetManager::OnSocketDisconnect), this);
+  StopHeartbeat();
+  m_heartbeatStop = false;
+  // The period is read once: a later change of AppConst.heartbeat does not reach a running timer.
+  heartbeat = std::thread([this, period = AppConst::heartbeat] { HeartbeatLoop(period); });
+  return true;
+}
+
+void NetManager::HeartbeatLoop(int periodMs) {
+  const auto period = std::chrono::milliseconds(periodMs > 0 ? periodMs : 1);
+  std::unique_lock lock(m_heartbeatMutex);
+  auto next = std::chrono::steady_clock::now() + period;
+  while (!m_heartbeatWake.wait_until(lock, next, [this] { return m_heartbeatStop; })) {
+    next += period;
+    lock.unlock();
+    Ping();
+    lock.lock();
+  }
+}
+
+void NetManager::StopHeartbeat() {
+  {
+    std::lock_guard lock(m_heartbeatMutex);
+    m_heartbeatStop = true;
+  }
+  m_heartbeatWake.notify_all();
+  if (heartbeat.joinable()) heartbeat.join();
+}
+
+void NetManager::Ping() {
+  if (!socket || socket->State() != Network::SocketState::StateConnected) return;
+  ByteBuffer ping;
+  ping.WriteUShort(static_cast<std::uint16_t>(Protocal::CS_SYS_PING));
+  ping.WriteByte(0);
+  SendMessage(ping);
+}
+
+void NetManager::OnReceive(const std::vector<std::uint8_t>& bytes, int count) {
+  memStream.Append(bytes.data(), static_cast<std::size_t>(count),
+                   [](std::int32_t id, std::shared_ptr<ByteBuffer> buffer) { AddSocketMessage(id, std::move(buffer)); });
+}
+
+void NetManager::OnSocketConnected() { AddSocketMessage(Protocal::Connect, std::make_shared<ByteBuffer>()); }
+
+void NetManager::QueueFailure(std::int32_t key, const char* logLine, const std::string& text) {
+  socket->Close();
+  auto buffer = std::make_shared<ByteBuffer>();
+  buffer->WriteUTF8(text);
+  Core::Logger::Debug(logLine);
+  AddSocketMessage(key, std::move(buffer));
+}
+
+void NetManager::OnSocketException(std::string text) { QueueFailure(Protocal::Exception, "Exception===>>>>", text); }
+void NetManager::OnSocketConnectException(std::string text) {
+  QueueFailure(Protocal::ConnectFail, "ConnectException===>>>>", text);
+}
+void NetManager::OnSocketDisconnect(std::string text) {
+  QueueFailure(Protocal::Disconnect, "Disconnect===>>>>", text);
+}
+
+Binding::LuaFunction* NetManager::onSocket() {
+  if (_onSocket.Empty()) {
+    Binding::LuaState* lua = s_luaEnv ? s_luaEnv() : nullptr;
+    if (lua == nullptr) return nullptr;
+    auto network = lua->GetGlobal<std::optional<Binding::LuaTable>>("Network");
+    if (!network) return nullptr;
+    auto function = network->Get<std::optional<Binding::LuaFunction>>("OnSocket");
+    if (!function) return nullptr;
+    _onSocket = std::move(*function);
+  }
+  return &_onSocket;
+}
+
+void NetManager::OnUpdate() {
+  std::lock_guard lock(lockQueueObject);
+  while (!msgQueue.empty()) {
+    Message message = std::move(msgQueue.front());
+    msgQueue.pop_front();
+    if (Binding::LuaFunction* entry = onSocket()) entry->Call(message.first, message.second);
+  }
+}
+
+void NetManager::OnApplicationQuit() {
+  if (socket) socket->Close();
+}
+
+void NetManager::OnDestroy() {
+  BaseManager::OnDestroy();
+  if (socket) socket->Close();
+  StopHeartbeat();
+  memStream.Clear();
+  std::lock_guard lock(lockQueueObject);
+  msgQueue.clear();
+}
+
+}  // namespace HarlGame

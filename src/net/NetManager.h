@@ -1,0 +1,99 @@
+#pragma once
+// The network manager: the logic system that carries messages between the scripts and the game server.
+//
+// Frames. To the server: u16 L (bytes the sender wrote minus 3), then those bytes as they stand (u16 id,
+// one header byte, body). From the server: u16 L (body bytes), u16 id, body. The heartbeat is exactly
+// 00 00 27 10 00, sent on a timer thread every AppConst.heartbeat ms, only while connected.
+//
+// Receiving (I/O thread): the reassembly stream (FrameAssembler.h) cuts whole frames out and they are
+// queued. Connection events become the synthetic messages 101-104 (Protocal.h); the three failures carry
+// their text in the buffer (written with WriteUTF8: set Position to 0, then ReadUTF8).
+//
+// Delivering (main thread, OnUpdate): under the queue lock, every queued message — also those queued while
+// draining — goes to the script function Network.OnSocket(key, buffer), looked up once and then kept; with
+// no such function the messages are dropped.
+//
+// Locks: lockQueueObject (re-entrant: a script called from the drain may queue) guards the queue;
+// lockSendObject serialises sends between the main thread and the heartbeat thread. The queue lock may be
+// held when the send lock is taken, never the reverse; the socket reports send failures on its own I/O
+// thread after Send has returned, so no failure handler runs under the send lock.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "binding/LuaState.h"
+#include "core/BaseManager.h"
+#include "net/ByteBuffer.h"
+#include "net/FrameAssembler.h"
+#include "net/TcpSocket.h"
+
+namespace HarlGame {
+
+class NetManager : public Core::BaseManager<NetManager> {
+ public:
+  using Message = std::pair<std::int32_t, std::shared_ptr<Network::ByteBuffer>>;
+
+  // Where Network.OnSocket lives: the host points this at the Lua environment.
+  static void SetLuaEnvProvider(std::function<Binding::LuaState*()> provider);
+
+  NetManager();
+  ~NetManager() override;
+
+  // Connects to AppConst.SocketAddress:SocketPort with AppConst.timeout; the outcome arrives as 101 or 104.
+  void SendConnect();
+  // Frames the bytes written into `buffer` (its Position, at least 3) and sends them.
+  void SendMessage(const Network::ByteBuffer& buffer);
+  // Closes the connection; no message is produced by the reset itself.
+  void SocketReset();
+  // Queues a message for the next delivery; any thread.
+  static void AddSocketMessage(std::int32_t key, std::shared_ptr<Network::ByteBuffer> buff);
+
+  bool OnInit() override;
+  void OnUpdate() override;
+  void OnApplicationQuit() override;
+  void OnDestroy() override;
+
+  // The connection (created by OnInit).
+  Network::TcpSocket* Socket() const { return socket.get(); }
+  // The messages waiting for delivery (tests and diagnostics).
+  static std::size_t QueuedCount();
+
+ private:
+  void OnReceive(const std::vector<std::uint8_t>& bytes, int count);
+  void OnSocketConnected();
+  void OnSocketException(std::string text);
+  void OnSocketConnectException(std::string text);
+  void OnSocketDisconnect(std::string text);
+  void QueueFailure(std::int32_t key, const char* logLine, const std::string& text);
+  void Ping();
+  void HeartbeatLoop(int periodMs);
+  void StopHeartbeat();
+  Binding::LuaFunction* onSocket();
+  Network::TcpSocket& Connection() const;
+
+  std::unique_ptr<Network::TcpSocket> socket;
+
+  // Heartbeat timer thread.
+  std::thread heartbeat;
+  std::mutex m_heartbeatMutex;
+  std::condition_variable m_heartbeatWake;
+  bool m_heartbeatStop = false;
+
+  // Reassembly stream; used by OnReceive only (one receive completes at a time).
+  Network::FrameAssembler memStream;
+
+  static inline std::recursive_mutex lockQueueObject;
+  static inline std::mutex lockSendObject;
+  static inline std::deque<Message> msgQueue;
+  static inline Binding::LuaFunction _onSocket;
+  static inline std::function<Binding::LuaState*()> s_luaEnv;
+};
+
+}  // namespace HarlGame
