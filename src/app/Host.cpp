@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/BootScenes.h"
+#include "app/ScriptSurface.h"
 #include "core/AppConst.h"
 #include "core/GameApp.h"
 #include "core/GameMain.h"
@@ -16,7 +17,6 @@
 #include "engine/Scene.h"
 #include "lua/LuaApp.h"
 #include "net/NetManager.h"
-#include "net/RegisterNet.h"
 
 namespace HarlHost {
 
@@ -57,7 +57,7 @@ int RunHost(const HostOptions& options) {
     return 2;
   }
 
-  HarlGame::LuaApp::AddRegistration(HarlGame::RegisterNetForLua);
+  AddScriptSurface();
   HarlGame::NetManager::SetLuaEnvProvider([] { return &HarlGame::LuaApp::instance().LuaEnv(); });
   // The two logic systems, in registration order.
   HarlGame::GameApp::SetLogicSystems({

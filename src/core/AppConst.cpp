@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/Application.h"
 #include "engine/Errors.h"
 
 namespace HarlGame {
@@ -158,6 +159,10 @@ void AppConstField::SetFromText(std::string_view text) const {
 
 void AppConst::Init(bool runningInWindowsEditor) {
   EditorMode = runningInWindowsEditor;
+}
+
+void AppConst::Init() {
+  Init(Engine::Application::platform() == Engine::RuntimePlatform::WindowsEditor);
 }
 
 std::span<const AppConstField> AppConst::Fields() {

@@ -88,6 +88,8 @@ class AppConst {
 
   // Start-up: editor mode is on exactly when the engine runs in its Windows editor.
   static void Init(bool runningInWindowsEditor);
+  // The same, asking the engine which platform it runs on (the scripts' form).
+  static void Init();
 
   // Every field, in declaration order.
   static std::span<const AppConstField> Fields();

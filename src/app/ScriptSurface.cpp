@@ -1,0 +1,16 @@
+#include "app/ScriptSurface.h"
+
+#include "lua/LuaApp.h"
+#include "lua/ScriptRegistrations.h"
+#include "net/RegisterNet.h"
+
+namespace HarlHost {
+
+void AddScriptSurface() {
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterEngine);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterCore);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterLua);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterNetForLua);
+}
+
+}  // namespace HarlHost

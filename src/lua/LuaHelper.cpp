@@ -1,0 +1,55 @@
+#include "lua/LuaHelper.h"
+
+#include "assets/Utility.h"
+#include "core/FileUtil.h"
+#include "engine/Application.h"
+#include "engine/Errors.h"
+#include "engine/GameObject.h"
+#include "engine/PersistentSettings.h"
+#include "lua/RegistrationSupport.h"
+
+namespace HarlGame {
+
+// Raw reads only, so no script code runs; nothing here needs a destructor.
+int LuaHelper::GetType(lua_State* L) {
+  std::size_t length = 0;
+  const char* name = luaL_checklstring(L, 1, &length);
+  Registration::PushRegistered(L, std::string_view(name, length));
+  // Classes and enumerations carry a metatable; the namespaces on the way do not.
+  if (lua_istable(L, -1) && lua_getmetatable(L, -1)) {
+    lua_pop(L, 1);
+    return 1;
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+Engine::Handle<ResourceManager> LuaHelper::GetResManager() {
+  return ResourceManager::instance();
+}
+
+void LuaHelper::SetLayerRecursive(Engine::Transform* transform, int layer) {
+  if (transform == nullptr) throw Engine::ArgumentError("LuaHelper.SetLayerRecursive: the transform is null");
+  transform->GetGameObject()->SetLayer(layer);
+  for (Engine::Transform* child : transform->Children()) SetLayerRecursive(child, layer);
+}
+
+void LuaHelper::FixGameFiles() {
+  FileUtil::DeleteDir(Engine::Application::persistentDataPath() + "/" +
+                      AssetBundles::Utility::GetPlatformName().value_or(""));
+  Engine::PersistentSettings::DeleteAll();
+  Engine::Application::Quit();
+}
+
+int LuaHelper::GetRuntimePlatformId() {
+  switch (Engine::Application::platform()) {
+    case Engine::RuntimePlatform::Android:
+      return 1;
+    case Engine::RuntimePlatform::IPhonePlayer:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace HarlGame

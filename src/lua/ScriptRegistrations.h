@@ -1,0 +1,14 @@
+#pragma once
+// The script-visible types of the engine layer, the application core and the Lua host: one registration
+// per subsystem, each listing every member the scripts see (lua/Register<Subsystem>.cpp). Add them to the
+// Lua environment with LuaApp::AddRegistration, the engine's first: the other subsystems' classes derive
+// from its bases. Each runs once per state; docs/scripting.md lists what they register.
+#include "binding/LuaState.h"
+
+namespace HarlGame {
+
+void RegisterEngine(Binding::LuaState& lua);
+void RegisterCore(Binding::LuaState& lua);
+void RegisterLua(Binding::LuaState& lua);
+
+}  // namespace HarlGame
