@@ -15,6 +15,8 @@
 #include "engine/Errors.h"
 #include "engine/FrameLoop.h"
 #include "engine/Scene.h"
+#include "assets/RegisterAssets.h"
+#include "assets/ResourceManager.h"
 #include "lua/LuaApp.h"
 #include "net/NetManager.h"
 
@@ -58,13 +60,18 @@ int RunHost(const HostOptions& options) {
   }
 
   AddScriptSurface();
+  HarlGame::LuaApp::AddRegistration(HarlGame::RegisterAssetsForLua);
   HarlGame::NetManager::SetLuaEnvProvider([] { return &HarlGame::LuaApp::instance().LuaEnv(); });
   // The two logic systems, in registration order.
   HarlGame::GameApp::SetLogicSystems({
       []() -> HarlGame::Core::IAppLogic& { return HarlGame::NetManager::instance(); },
       []() -> HarlGame::Core::IAppLogic& { return HarlGame::LuaApp::instance(); },
   });
-  HarlGame::GameMain::SetStartupSteps({[&options] { ApplyConfiguration(options); }, nullptr, nullptr});
+  HarlGame::GameMain::SetStartupSteps({
+      [&options] { ApplyConfiguration(options); },
+      [] { HarlGame::ResourceManager::instance(); },  // only made here; the boot flow initialises it
+      nullptr,
+  });
 
   RegisterBootScenes();
   if (!Engine::SceneManager::LoadScene(options.bootScene)) {
