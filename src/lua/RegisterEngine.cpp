@@ -260,14 +260,15 @@ void RegisterVector(Binding::LuaState& lua, std::string_view name) {
 
   type.StaticProperty("zero", [] { return V(0.0f); }).StaticProperty("one", [] { return V(1.0f); });
   if constexpr (kLength <= 3) {
-    V up(0.0f);
-    up.y = 1.0f;
-    V right(0.0f);
-    right.x = 1.0f;
-    type.StaticProperty("up", [up] { return up; })
-        .StaticProperty("down", [up] { return -up; })
-        .StaticProperty("right", [right] { return right; })
-        .StaticProperty("left", [right] { return -right; });
+    const auto axis = [](int index, float value) {
+      V v(0.0f);
+      v[index] = value;
+      return v;
+    };
+    type.StaticProperty("up", [axis] { return axis(1, 1.0f); })
+        .StaticProperty("down", [axis] { return axis(1, -1.0f); })
+        .StaticProperty("right", [axis] { return axis(0, 1.0f); })
+        .StaticProperty("left", [axis] { return axis(0, -1.0f); });
   }
   if constexpr (kLength == 3) {
     type.StaticProperty("forward", [] { return V(0.0f, 0.0f, 1.0f); })
