@@ -7,6 +7,7 @@
 
 #include "app/BootScenes.h"
 #include "app/ScriptSurface.h"
+#include "assets/ResourceManager.h"
 #include "core/AppConst.h"
 #include "core/GameApp.h"
 #include "core/GameMain.h"
@@ -15,8 +16,6 @@
 #include "engine/Errors.h"
 #include "engine/FrameLoop.h"
 #include "engine/Scene.h"
-#include "assets/RegisterAssets.h"
-#include "assets/ResourceManager.h"
 #include "lua/LuaApp.h"
 #include "net/NetManager.h"
 
@@ -60,7 +59,6 @@ int RunHost(const HostOptions& options) {
   }
 
   AddScriptSurface();
-  HarlGame::LuaApp::AddRegistration(HarlGame::RegisterAssetsForLua);
   HarlGame::NetManager::SetLuaEnvProvider([] { return &HarlGame::LuaApp::instance().LuaEnv(); });
   // The two logic systems, in registration order.
   HarlGame::GameApp::SetLogicSystems({

@@ -1,5 +1,6 @@
 #include "app/ScriptSurface.h"
 
+#include "assets/RegisterAssets.h"
 #include "lua/LuaApp.h"
 #include "lua/ScriptRegistrations.h"
 #include "net/RegisterNet.h"
@@ -11,6 +12,7 @@ void AddScriptSurface() {
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterCore);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterNetForLua);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAssetsForLua);
 }
 
 }  // namespace HarlHost
