@@ -88,7 +88,7 @@ TEST_F(LuaRoutineTest, ARoutineStopsWithItsOwnerOrWhenStopped) {
     local behaviour = HarlGame.LuaBehaviour.Create(hero, {})
     behaviour:StartCoroutine(function() while true do coroutine.yield() step("owned") end end)
     local stopped = coroutines:StartCoroutine(function() while true do coroutine.yield() step("stopped") end end)
-    coroutines:StartCoroutine(function() coroutine.yield() stopped:Stop() end)
+    coroutines:StartCoroutine(function() coroutine.yield() coroutines:StopCoroutine(stopped) end)
     Engine.Object.Destroy(hero)
   )lua");
   Frames(3);

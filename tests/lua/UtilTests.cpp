@@ -83,6 +83,9 @@ TEST_F(UtilTest, TextsTimeAndRandomNumbers) {
     end
     assert(U.Random(4, 4) == 4)
     now = U.GetTime()
+    setmetatable({}, {__gc = function() collected = true end})
+    U.ClearMemory()
+    assert(collected, "a full collection")
   )lua");
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
