@@ -7,7 +7,6 @@
 // runs on a pool thread, and no Lua code may run off the main thread.
 #include <any>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
