@@ -3,6 +3,7 @@
 #include "assets/Utility.h"
 #include "core/FileUtil.h"
 #include "engine/Application.h"
+#include "engine/Console.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
 #include "engine/PersistentSettings.h"
@@ -35,8 +36,13 @@ void LuaHelper::SetLayerRecursive(Engine::Transform* transform, int layer) {
 }
 
 void LuaHelper::FixGameFiles() {
-  FileUtil::DeleteDir(Engine::Application::persistentDataPath() + "/" +
-                      AssetBundles::Utility::GetPlatformName().value_or(""));
+  // Without a platform folder name the path would be the whole persistent-data folder; only the bundle
+  // folder is ever deleted.
+  if (const auto platform = AssetBundles::Utility::GetPlatformName()) {
+    FileUtil::DeleteDir(Engine::Application::persistentDataPath() + "/" + *platform);
+  } else {
+    Engine::Console::Error("FixGameFiles: this platform has no bundle folder; nothing deleted");
+  }
   Engine::PersistentSettings::DeleteAll();
   Engine::Application::Quit();
 }

@@ -68,6 +68,13 @@ TEST_F(RegisterLuaTest, FixGameFilesDropsTheDownloadsAndTheSettingsThenQuits) {
   EXPECT_TRUE(std::filesystem::exists(folder / "keep.txt"));
   EXPECT_FALSE(Engine::PersistentSettings::HasKey("level"));
   EXPECT_TRUE(Engine::Application::IsQuitRequested());
+
+  // An editor has no platform folder name: the persistent folder itself must survive.
+  std::filesystem::create_directories(folder / "Android");
+  Engine::Application::SetPlatform(Engine::RuntimePlatform::LinuxEditor);
+  Run("HarlGame.LuaHelper.FixGameFiles()");
+  EXPECT_TRUE(std::filesystem::exists(folder / "keep.txt"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "Android"));
   Engine::PersistentSettings::Close();
   std::filesystem::remove_all(folder);
 }
