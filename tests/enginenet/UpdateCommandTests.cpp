@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "EngineNetFixture.h"
-#include "ServerProcess.h"
+#include "support/ServerProcess.h"
 #include "engine/net/HttpRequest.h"
 
 namespace EngineNetTesting {
+
+using TestSupport::ServerProcess;
 namespace {
 
 // "update: serving DIR on http://127.0.0.1:PORT/" -> "http://127.0.0.1:PORT"

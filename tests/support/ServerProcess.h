@@ -1,6 +1,6 @@
 #pragma once
-// The harlserver executable as a child process whose standard output is read line by line, each read
-// bounded by a deadline. Killed at destruction if it still runs.
+// The harlserver executable (HARLSERVER_PATH, defined by the test target) as a child process whose standard
+// output and error are read line by line, each read bounded by a deadline. Killed at destruction if it still runs.
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace EngineNetTesting {
+namespace TestSupport {
 
 class ServerProcess {
  public:
@@ -90,4 +90,4 @@ class ServerProcess {
   std::string m_pending;
 };
 
-}  // namespace EngineNetTesting
+}  // namespace TestSupport
