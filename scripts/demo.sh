@@ -1,10 +1,75 @@
 #!/usr/bin/env bash
-# The main job: builds the host and runs the start-up sequence headless, then quits cleanly.
+# The main job, end to end: builds everything, packs the demo's scripts and assets twice (the version shipped
+# inside the client, and a newer one on the update server), starts the development servers on free loopback
+# ports, and runs the host with the update boot scene: version check, download of what changed, manifests,
+# script archive, Main.Init, connection, login, messages with heartbeats, resource loads, a clean quit.
+# A second run then finds nothing to download.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+repo="$(pwd)"
 scripts/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
+bin="$repo/build/release/bin"
+demo="$repo/examples/demo"
+
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-build/release/bin/harlhost --boot-scene direct --data-path "$work" --frames 10 --fast
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+say() { printf '\n=== %s\n' "$*" >&2; }
+
+# Version 1 ships in the client: its bundles are the inner bundle folder under streaming assets.
+say "packing version 1 (shipped with the client)"
+mkdir -p "$work/v1"
+cp -r "$demo/assets/." "$work/v1/"
+"$bin/harlpack" scripts pack "$demo/scripts" "$work/v1/scripts.bytes"
+"$bin/harlpack" bundles build "$work/v1" "$work/client/StreamingAssets/Linux" --platform Linux
+
+# Version 2 is on the update server: one changed script and one changed asset.
+say "packing version 2 (on the update server)"
+mkdir -p "$work/v2" "$work/scripts-v2"
+cp -r "$demo/assets/." "$work/v2/"
+cp -r "$demo/update/assets/." "$work/v2/"
+cp -r "$demo/scripts/." "$work/scripts-v2/"
+cp -r "$demo/update/scripts/." "$work/scripts-v2/"
+"$bin/harlpack" scripts pack "$work/scripts-v2" "$work/v2/scripts.bytes"
+"$bin/harlpack" bundles build "$work/v2" "$work/server/res/Linux" --platform Linux
+
+say "starting the development servers"
+"$bin/harlserver" all --root "$work/server" --update-port 0 --game-port 0 >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 1 100); do
+  grep -q "update: serving" "$work/server.log" && grep -q "game: listening" "$work/server.log" && break
+  sleep 0.1
+done
+update_url="$(sed -n 's/.*update: serving .* on \(http:[^ ]*\).*/\1/p' "$work/server.log" | head -n 1)"
+game_port="$(sed -n 's/.*game: listening on [^ ]*:\([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)"
+[ -n "$update_url" ] && [ -n "$game_port" ] || { cat "$work/server.log" >&2; exit 1; }
+echo "update server at $update_url, game server on port $game_port" >&2
+
+# The version document offers resource version 1.1.0.5; the client ships 1.1.0.4.
+cat >"$work/server/version.txt" <<JSON
+{"code": 0, "data": {"isUpdateClient": 0, "isUpdateRes": 1, "version": "1.0.0",
+ "clientUrl": "${update_url}client/client.apk", "resUrl": "${update_url}res/", "resVersion": "1.1.0.5"}}
+JSON
+
+run_host() {
+  "$bin/harlhost" --boot-scene update --platform linux \
+    --data-path "$work/client" --streaming-path "$work/client/StreamingAssets" \
+    --persistent-path "$work/client/persistent" \
+    --set "RequestUpdateUrl=${update_url}version.txt" \
+    --set SocketAddress=127.0.0.1 --set "SocketPort=$game_port" --set heartbeat=300 \
+    --seconds 30
+}
+
+say "first run: the update downloads what changed"
+run_host
+say "second run: everything is up to date"
+run_host
+
+say "server log"
+cat "$work/server.log" >&2

@@ -1,0 +1,39 @@
+-- The entry module: the host loads it, calls Main.Init once, then Update and LateUpdate every frame.
+local Login = require("game.Login")
+local Content = require("game.Content")
+local Version = require("game.Version")
+require("game.Network")
+
+Main = {}
+
+local finished = false
+
+function Main.Init()
+  print("[demo] Main.Init: " .. Version)
+  Content.Start()
+  Login.Start()
+  return true
+end
+
+function Main.Start()
+  print("[demo] Main.Start")
+end
+
+function Main.Update()
+  Login.Update()
+  if not finished and Login.Done() and Content.Done() then
+    finished = true
+    print(string.format("[demo] all done after %d frames; quitting", Engine.Time.frameCount))
+    Engine.Application.Quit()
+  end
+end
+
+function Main.LateUpdate() end
+
+function Main.Quit()
+  print("[demo] Main.Quit")
+end
+
+function Main.Destroy()
+  print("[demo] Main.Destroy")
+end
