@@ -1,0 +1,120 @@
+// Download and resume protocol of one file.
+//
+// States: waiting for the first answer -> receiving -> (no bytes for more than 4 s) waiting for the resumed
+// answer -> receiving again, or, when that answer does not continue the file, waiting for a first answer
+// once more with curSize back at 0. Every answer is looked at once, in the Update after its head came.
+//
+// The resumed answer is trusted only as a 206 starting exactly at curSize: a server that ignores the range
+// (200, the whole file), answers another range, or now serves another version of the file (another complete
+// length) would otherwise have its bytes glued after the first curSize bytes of the old one.
+#include "update/DownloadRequest.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "core/AppConst.h"
+#include "engine/Console.h"
+#include "engine/Time.h"
+
+namespace HarlGame {
+namespace {
+
+float Now() {
+  return Engine::Time::realtimeSinceStartup();
+}
+
+}  // namespace
+
+DownloadRequest::DownloadRequest(const std::string& url) : _url(url + "?version=" + AppConst::ResVersion) {
+  Issue(false);
+  hasSizeTimestamp = Now();
+}
+
+DownloadRequest::~DownloadRequest() = default;
+
+bool DownloadRequest::Update() {
+  if (_isFailed || !webReq) return false;
+  if (!TakeAnswer()) return false;
+  const auto room = static_cast<std::size_t>(totalSize - curSize);
+  const std::size_t count =
+      room == 0 ? 0 : webReq->Read(std::span(downBytes).subspan(static_cast<std::size_t>(curSize), room));
+  if (count > 0) {
+    curSize += static_cast<std::int64_t>(count);
+    hasSizeTimestamp = Now();
+  } else if (curSize < totalSize && Now() - hasSizeTimestamp > kNoProgressSeconds) {
+    Issue(true);
+  }
+  return curSize == totalSize;
+}
+
+bool DownloadRequest::IsStalled() const {
+  const bool complete = !_isFailed && webReq && waiting == Waiting::None && curSize == totalSize;
+  return !complete && Now() - hasSizeTimestamp > kNoProgressSeconds;
+}
+
+void DownloadRequest::ClearAll() {
+  if (webReq) webReq->Abort();
+  webReq.reset();
+}
+
+void DownloadRequest::Issue(bool fromCurSize) {
+  if (webReq) webReq->Abort();
+  Engine::HttpRequestOptions options;
+  if (fromCurSize) {
+    options.rangeFrom = static_cast<std::uint64_t>(curSize);
+  } else {
+    curSize = 0;
+  }
+  webReq = Engine::HttpRequest::Get(_url, options);
+  waiting = fromCurSize ? Waiting::ResumedAnswer : Waiting::FirstAnswer;
+}
+
+bool DownloadRequest::TakeAnswer() {
+  if (waiting == Waiting::None) return true;
+  // A transfer that has ended has its head too, if one came: ask in this order.
+  const bool ended = webReq->IsDone();
+  if (!webReq->HasResponse()) {
+    if (ended) Fail(webReq->Error());
+    return false;
+  }
+  if (waiting == Waiting::ResumedAnswer) {
+    if (ContinuesAtCurSize()) {
+      waiting = Waiting::None;
+      return true;
+    }
+    Issue(false);
+    return false;
+  }
+  if (webReq->StatusCode() >= 400) {
+    Fail(webReq->StatusLine());
+    return false;
+  }
+  const auto length = webReq->ContentLength();
+  if (!length) {
+    Fail("the answer declares no Content-Length");
+    return false;
+  }
+  totalSize = static_cast<std::int64_t>(*length);
+  downBytes.assign(static_cast<std::size_t>(*length), 0);
+  curSize = 0;
+  hasSizeTimestamp = Now();
+  waiting = Waiting::None;
+  return true;
+}
+
+bool DownloadRequest::ContinuesAtCurSize() const {
+  if (webReq->StatusCode() != 206) return false;
+  const auto range = webReq->GetContentRange();
+  return range && range->first == static_cast<std::uint64_t>(curSize) &&
+         (!range->completeLength || *range->completeLength == static_cast<std::uint64_t>(totalSize));
+}
+
+void DownloadRequest::Fail(const std::string& error) {
+  Engine::Console::Error(fmt::format("DownLoad Res failed, {0}, err:{1}", _url, error));
+  ClearAll();
+  _isFailed = true;
+  hasSizeTimestamp = 0.0f;
+}
+
+}  // namespace HarlGame

@@ -1,0 +1,86 @@
+#pragma once
+// DownloadRequest: one HTTP download of a whole file into memory, polled once per frame by its owner.
+//
+//   DownloadRequest request(dUrl + name);            // GET dUrl + name + "?version=" + AppConst::ResVersion
+//   ... each frame:
+//   if (request.Update()) Use(request.DownBytes());  // complete
+//   else if (request.IsStalled()) request.ClearAll();  // no progress for more than 4 seconds: give up
+//
+// Protocol (the resume step is the non-obvious part, see DownloadRequest.cpp):
+// - The answer must have a status below 400 and a declared Content-Length; its body is copied into
+//   downBytes, a zeroed array of that length, never past its end. Anything else fails the request: it is
+//   released, IsFailed() holds and "DownLoad Res failed, {url}, err:{error}" goes to the error channel.
+// - hasSizeTimestamp (Engine::Time::realtimeSinceStartup, seconds) is the last progress: the moment the
+//   request was issued, the answer's arrival and every Update that brought bytes. A request that fails
+//   while it waits for an answer has it set to 0, so its owner gives up on it at once.
+// - Resume step: when an Update brings no bytes and more than 4 seconds have passed since the last
+//   progress, the transfer is replaced by one asking for the bytes from curSize on, keeping downBytes,
+//   curSize and hasSizeTimestamp. Its answer continues the file only when it is a 206 whose Content-Range
+//   starts exactly at curSize (and, when it says, of a file of totalSize bytes); any other answer is
+//   dropped and the file starts again from byte 0 with a plain request, whose answer is taken like the
+//   first one. Two versions of a file are never joined in downBytes.
+//
+// Thread rules: main thread only (it reads the engine clock). The transfer runs on the engine's HTTP thread;
+// nothing here waits for it. Destroying the request aborts its transfer.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/net/HttpRequest.h"
+
+namespace HarlGame {
+
+class DownloadRequest {
+ public:
+  // No progress for longer than this (seconds of the engine clock) and the owner gives up.
+  static constexpr float kNoProgressSeconds = 4.0f;
+
+  // Issues the GET for url + "?version=" + AppConst::ResVersion at once.
+  explicit DownloadRequest(const std::string& url);
+  ~DownloadRequest();
+  DownloadRequest(const DownloadRequest&) = delete;
+  DownloadRequest& operator=(const DownloadRequest&) = delete;
+
+  // False when failed or released. Otherwise takes the answer's head if it has come, copies the body bytes
+  // that have arrived into downBytes at curSize, runs the resume step when none came, and returns whether
+  // curSize equals totalSize. Never waits for the network.
+  bool Update();
+  // The file is not complete and more than kNoProgressSeconds have passed since the last progress: the rule
+  // on which every owner gives up (checked after an Update that returned false).
+  bool IsStalled() const;
+  // Aborts the transfer and releases it; Update returns false from now on.
+  void ClearAll();
+
+  const std::string& Url() const { return _url; }
+  // The declared length; 0 until the answer has come.
+  std::int64_t TotalSize() const { return totalSize; }
+  std::int64_t CurSize() const { return curSize; }
+  // The file's content, complete once Update has returned true.
+  std::span<const std::uint8_t> DownBytes() const { return downBytes; }
+  float HasSizeTimestamp() const { return hasSizeTimestamp; }
+  bool IsFailed() const { return _isFailed; }
+
+ private:
+  enum class Waiting { None, FirstAnswer, ResumedAnswer };
+
+  // Replaces the transfer: from curSize on (the resume step), or the whole file again from byte 0.
+  void Issue(bool fromCurSize);
+  // True while a body is being received; false while an answer is awaited or after a failure.
+  bool TakeAnswer();
+  bool ContinuesAtCurSize() const;
+  void Fail(const std::string& error);
+
+  std::string _url;
+  std::int64_t totalSize = 0;
+  std::vector<std::uint8_t> downBytes;
+  std::int64_t curSize = 0;
+  float hasSizeTimestamp = 0.0f;
+  bool _isFailed = false;
+  // The request, its answer and the answer's body are one object here.
+  std::shared_ptr<Engine::HttpRequest> webReq;
+  Waiting waiting = Waiting::FirstAnswer;
+};
+
+}  // namespace HarlGame

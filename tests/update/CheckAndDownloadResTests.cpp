@@ -1,0 +1,357 @@
+// The resource download end to end against the update server on loopback: what it fetches and installs,
+// where it stops and how the next run goes on, the prompt thresholds, refused names, and the real
+// controller's prompt on a local network and off it.
+#include "update/CheckAndDownloadRes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <set>
+
+#include "ResDownloadFixture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "update/ResDownloadPanel.h"
+
+namespace UpdateTesting {
+namespace {
+
+using HarlGame::AppConst;
+
+class CheckAndDownloadResTest : public ResDownloadTest {
+ protected:
+  // An older installed update: manifest, checksum list and a progress list of an unfinished download.
+  void InstallOldUpdate() {
+    fs::create_directories(External());
+    std::ofstream(External() / "Linux", std::ios::binary) << "old manifest";
+    std::ofstream(External() / "assetbundlemd5.txt", std::ios::binary) << "old list";
+    std::ofstream(External() / "assetbundlemd5.txt.tmp", std::ios::binary) << "";
+  }
+  std::map<std::string, Bytes> ExternalFiles() const {
+    std::map<std::string, Bytes> files;
+    if (!fs::exists(External())) return files;
+    for (const auto& entry : fs::directory_iterator(External()))
+      files[entry.path().filename().string()] = ReadBytes(entry.path());
+    return files;
+  }
+  // The bundle files the server was asked for with this resource version, in the order their answers
+  // ended (the manifest and the lists left out).
+  std::set<std::string> BundlesServed(const std::string& version, std::size_t atLeast) {
+    std::set<std::string> names;
+    for (const auto& request : Served(atLeast)) {
+      const std::string name = request.path.substr(request.path.rfind('/') + 1);
+      if (request.target.ends_with("?version=" + version) && name != "Linux" &&
+          !name.starts_with("assetbundlemd5.txt"))
+        names.insert(name);
+    }
+    return names;
+  }
+  std::vector<std::string> LogLinesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const auto& text : console.Texts(Engine::LogType::Log))
+      if (text.starts_with(prefix)) lines.push_back(text);
+    return lines;
+  }
+  static std::vector<std::string> Names(const AssetBundleMD5Infos& list) {
+    return list.m_AssetBundleMD5.Keys();
+  }
+};
+
+TEST_F(CheckAndDownloadResTest, NothingToDownloadStillInstallsTheManifestAndTheList) {
+  for (const int miniGameId : {0, 3}) {
+    SCOPED_TRACE(miniGameId);
+    const std::string listName = miniGameId == 0 ? "assetbundlemd5.txt" : "assetbundlemd5.txt3";
+    AppConst::MiniGameId = miniGameId;
+    AppConst::ResVersion = "1.1.0." + std::to_string(miniGameId);
+    const std::vector<Bundle> bundles{{"a.abd", 2000, 2}, {"b.abd", 3000, 2}};
+    Serve(bundles, 2, listName);
+    Current(bundles);
+    InstallOldUpdate();
+    host = RecordingHost();
+    host.dUrl = Url("/res/Linux/");
+    served.clear();
+
+    ASSERT_TRUE(RunToEnd(Start()));
+
+    EXPECT_TRUE(host.tips.empty());
+    EXPECT_EQ(host.restartPrompts, 0);
+    EXPECT_FALSE(host.isConfirmUpdateRes);
+    EXPECT_FALSE(host.isDownloading);
+    EXPECT_EQ(host.progress.front(), 0.0f);
+    const std::map<std::string, Bytes> installed{{"Linux", ReadBytes(ServedFile("Linux"))},
+                                                 {"assetbundlemd5.txt", ReadBytes(ServedFile(listName))}};
+    EXPECT_EQ(ExternalFiles(), installed);  // no progress list, no temporary file left
+    ASSERT_TRUE(AssetBundleManager::m_ExternalABMD5Info);
+    EXPECT_EQ(AssetBundleManager::m_ExternalABMD5Info->GetAssetBundleMD5("b.abd"), Md5Of("b.abd", 2));
+    std::vector<std::string> targets;
+    for (const auto& request : Served(2)) targets.push_back(request.target);
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{"/res/Linux/Linux?version=" + AppConst::ResVersion,
+                                        "/res/Linux/" + listName + "?version=" + AppConst::ResVersion}));
+  }
+}
+
+TEST_F(CheckAndDownloadResTest, DownloadsWhatChangedAndReportsItInListOrder) {
+  const std::size_t k40 = 40 * 1024;
+  Serve({{"a.abd", k40, 2}, {"b.abd", k40, 2}, {"c.abd", k40, 2}, {"d.abd", k40, 2}, {"e.abd", k40, 2}});
+  Current({{"a.abd", k40, 2}, {"b.abd", k40, 1}, {"c.abd", k40, 1}, {"d.abd", k40, 1}});
+  fs::create_directories(External());
+  AssetBundleMD5Infos progress;  // an earlier run got c (this version) and d (an older one)
+  progress.AddAssetBundleMD5("c.abd", Md5Of("c.abd", 2), k40);
+  progress.AddAssetBundleMD5("d.abd", Md5Of("d.abd", 1), k40);
+  progress.SerializeToFile((External() / "assetbundlemd5.txt.tmp").string());
+
+  ASSERT_TRUE(RunToEnd(Start()));
+
+  EXPECT_EQ(BundlesServed(AppConst::ResVersion, 5), (std::set<std::string>{"b.abd", "d.abd", "e.abd"}));
+  for (const char* name : {"b.abd", "d.abd", "e.abd"})
+    EXPECT_EQ(ReadBytes(External() / name), Content(k40, 2));
+  EXPECT_FALSE(fs::exists(External() / "a.abd"));
+  EXPECT_FALSE(fs::exists(External() / "c.abd"));
+  EXPECT_FALSE(fs::exists(External() / "assetbundlemd5.txt.tmp"));
+  EXPECT_EQ(ReadBytes(External() / "assetbundlemd5.txt"), ReadBytes(ServedFile("assetbundlemd5.txt")));
+
+  EXPECT_EQ(
+      LogLinesStartingWith("Update Remote Assetbundle:"),
+      (std::vector<std::string>{
+          "Update Remote Assetbundle:b.abd, remote md5:b.abd-md5-v2, local md5:b.abd-md5-v1, size:40960",
+          "Update Remote Assetbundle:d.abd, remote md5:d.abd-md5-v2, local md5:d.abd-md5-v1, size:40960",
+          "Update Remote Assetbundle:e.abd, remote md5:e.abd-md5-v2, local md5:, size:40960"}));
+  const std::string folderPath = External().string() + "/";
+  EXPECT_EQ(LogLinesStartingWith("WriteAllBytes:"),
+            (std::vector<std::string>{"WriteAllBytes:" + folderPath + "b.abd",
+                                      "WriteAllBytes:" + folderPath + "d.abd",
+                                      "WriteAllBytes:" + folderPath + "e.abd"}));
+  EXPECT_EQ(Names(*host.tmpMd5_info), (std::vector<std::string>{"c.abd", "d.abd", "b.abd", "e.abd"}));
+  EXPECT_EQ(host.tmpMd5_info->GetAssetBundleMD5("d.abd"), Md5Of("d.abd", 2));
+
+  // 120 KiB: asked about as 120 / 1024 MB; the status line counts whole kilobytes in MB of 1024 KB.
+  EXPECT_EQ(host.tips, std::vector<float>{120.0f / 1024.0f});
+  const std::regex status(R"(下载更新内容 \((\d+\.\d\d)MB/0\.12MB\))");
+  for (const std::string& text : host.statuses) EXPECT_TRUE(std::regex_match(text, status)) << text;
+  EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end()));
+  EXPECT_LE(host.progress.back(), 1.0f);
+}
+
+// The third of five bundles stalls: the first two are kept and recorded, nothing after the third is
+// written or recorded (though it may have been requested ahead), the old manifest and list stay; the next
+// run fetches exactly the third, fourth and fifth.
+class ResumeTest : public CheckAndDownloadResTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ResumeTest, AStalledBundleEndsTheRunAndTheNextRunGoesOnAfterTheLastOneRecorded) {
+  const std::size_t k64 = 64 * 1024;
+  std::vector<Bundle> bundles;
+  for (int i = 1; i <= 5; ++i) bundles.push_back({"b" + std::to_string(i) + ".abd", k64, 2});
+  Serve(bundles);
+  InstallOldUpdate();
+  fs::remove(External() / "assetbundlemd5.txt.tmp");
+  Fault("/res/Linux/b3.abd:stall-after=100,times=1");
+  AppConst::ResVersion = "run1";
+
+  const auto first = Start(GetParam());
+  // The server has begun the stalled answer (its rule is used up), and b2 is in.
+  ASSERT_TRUE(FramesUntil([&] { return server.Faults().empty() && fs::exists(External() / "b2.abd"); }));
+  Frames(3);
+  EXPECT_FALSE(first.IsDone());
+  clock->Advance(4.1);
+  ASSERT_TRUE(RunToEnd(first));
+
+  auto files = ExternalFiles();
+  EXPECT_EQ(files.size(), 5u);
+  EXPECT_EQ(files["b1.abd"], Content(k64, 2));
+  EXPECT_EQ(files["b2.abd"], Content(k64, 2));
+  EXPECT_EQ(files["Linux"], Bytes({'o', 'l', 'd', ' ', 'm', 'a', 'n', 'i', 'f', 'e', 's', 't'}));
+  EXPECT_EQ(files["assetbundlemd5.txt"], Bytes({'o', 'l', 'd', ' ', 'l', 'i', 's', 't'}));
+  EXPECT_EQ(Names(AssetBundleMD5Infos(files["assetbundlemd5.txt.tmp"])),
+            (std::vector<std::string>{"b1.abd", "b2.abd"}));
+  EXPECT_FALSE(AssetBundleManager::m_ExternalABMD5Info);
+  EXPECT_FALSE(host.isDownloading);
+
+  AppConst::ResVersion = "run2";
+  host = RecordingHost();
+  host.dUrl = Url("/res/Linux/");
+  ASSERT_TRUE(RunToEnd(Start(GetParam())));
+
+  EXPECT_EQ(BundlesServed("run2", 5), (std::set<std::string>{"b3.abd", "b4.abd", "b5.abd"}));
+  files = ExternalFiles();
+  EXPECT_EQ(files.size(), 7u);
+  for (const Bundle& bundle : bundles) EXPECT_EQ(files[bundle.name], Content(k64, 2)) << bundle.name;
+  EXPECT_EQ(files["Linux"], ReadBytes(ServedFile("Linux")));
+  EXPECT_EQ(files.count("assetbundlemd5.txt.tmp"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RequestsInFlight, ResumeTest, ::testing::Values(1u, 3u, 8u));
+
+TEST_F(CheckAndDownloadResTest, AManifestOrListThatCannotBeFetchedChangesNothing) {
+  const struct {
+    const char* fault;
+    bool stalls;  // ends only once the clock has moved past the 4-second rule
+  } cases[] = {
+      {"/res/Linux/Linux:status=404,times=1", false},
+      {"/res/Linux/assetbundlemd5.txt:status=500,times=1", false},
+      {"/res/Linux/assetbundlemd5.txt:no-length,times=1", false},
+      {"/res/Linux/Linux:stall-after=10,times=1", true},
+      {"/res/Linux/assetbundlemd5.txt:drop-after=10,times=1", true},
+  };
+  Serve({{"a.abd", 5000, 2}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    InstallOldUpdate();
+    const auto before = ExternalFiles();
+    host = RecordingHost();
+    host.dUrl = Url("/res/Linux/");
+    Fault(c.fault);
+
+    const auto task = Start();
+    if (c.stalls) {
+      ASSERT_TRUE(FramesUntil([&] { return server.Faults().empty(); }));
+      Frames(5);
+      EXPECT_FALSE(task.IsDone());
+      clock->Advance(4.1);
+    }
+    ASSERT_TRUE(RunToEnd(task));
+
+    EXPECT_EQ(ExternalFiles(), before);
+    EXPECT_TRUE(host.tips.empty());
+    EXPECT_FALSE(host.isDownloading);
+    EXPECT_FALSE(AssetBundleManager::m_ExternalABMD5Info);
+  }
+  EXPECT_TRUE(BundlesServed(AppConst::ResVersion, 0).empty());
+}
+
+TEST_F(CheckAndDownloadResTest, AsksFromOneKilobyteOnAndWaitsForTheAnswer) {
+  const struct {
+    std::size_t size;
+    bool downloadEnded;  // start-up has completed: new resources need a restart
+    bool asks;
+  } cases[] = {{1023, false, false}, {1024, false, true}, {1024, true, true}, {1023, true, false}};
+  int version = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << (c.downloadEnded ? " after start-up" : ""));
+    ++version;
+    fs::remove_all(External());
+    Serve({{"a.abd", c.size, version}});
+    host = RecordingHost();
+    host.dUrl = Url("/res/Linux/");
+    host.confirmAtOnce = false;
+    host.isDownloadEnd = c.downloadEnded;
+
+    const auto task = Start();
+    ASSERT_TRUE(FramesUntil([&] { return task.IsDone() || host.isConfirmUpdateRes; }));
+    if (c.asks) {
+      Frames(20);
+      EXPECT_FALSE(task.IsDone());
+      EXPECT_FALSE(fs::exists(External() / "a.abd"));
+      if (c.downloadEnded) {
+        EXPECT_EQ(host.restartPrompts, 1);
+        EXPECT_TRUE(host.tips.empty());
+        Engine::Routines::Stop(task);  // the restart prompt only ends by quitting
+        continue;
+      }
+      EXPECT_EQ(host.tips, std::vector<float>{1.0f / 1024.0f});
+      host.isConfirmUpdateRes = false;  // the prompt's OK
+    }
+    ASSERT_TRUE(RunToEnd(task));
+    if (!c.asks) {
+      EXPECT_TRUE(host.tips.empty());
+      EXPECT_EQ(host.restartPrompts, 0);
+    }
+    EXPECT_EQ(ReadBytes(External() / "a.abd"), Content(c.size, version));
+    // Below one kilobyte in all there is no fraction: the bar stays at 0.
+    for (const float value : host.progress) EXPECT_TRUE(std::isfinite(value));
+  }
+}
+
+TEST_F(CheckAndDownloadResTest, RefusesBundleNamesThatAreNotPlainFileNames) {
+  const std::vector<std::string> refused{"../escape.abd", "sub/inner.abd", "/abs.abd", "back\\slash.abd",
+                                         ".."};
+  std::vector<Bundle> bundles;
+  for (const auto& name : refused) bundles.push_back({name, 100, 2});
+  bundles.push_back({"ok.abd", 100, 2});
+  Serve(bundles);
+  fs::create_directories(External() / "sub");
+
+  ASSERT_TRUE(RunToEnd(Start()));
+
+  std::vector<std::string> errors;
+  for (const auto& name : refused)
+    errors.push_back("Refused remote assetbundle name:" + name + ", it is not a plain file name");
+  EXPECT_EQ(console.Texts(Engine::LogType::Error), errors);
+  EXPECT_EQ(BundlesServed(AppConst::ResVersion, 3), std::set<std::string>{"ok.abd"});
+  EXPECT_EQ(ReadBytes(External() / "ok.abd"), Content(100, 2));
+  EXPECT_FALSE(fs::exists(persistent / "escape.abd"));
+  EXPECT_TRUE(fs::is_empty(External() / "sub"));
+  EXPECT_FALSE(fs::exists(External() / "abs.abd"));
+  EXPECT_FALSE(fs::exists(External() / "back\\slash.abd"));
+  // The list itself is installed as downloaded.
+  EXPECT_EQ(ReadBytes(External() / "assetbundlemd5.txt"), ReadBytes(ServedFile("assetbundlemd5.txt")));
+}
+
+TEST_F(CheckAndDownloadResTest, ABundleThatCannotBeWrittenEndsTheRunLikeAStall) {
+  Serve({{"b1.abd", 2000, 2}, {"b2.abd", 2000, 2}, {"b3.abd", 2000, 2}});
+  InstallOldUpdate();
+  fs::create_directories(External() / "b2.abd");  // a folder where the bundle should go
+
+  ASSERT_TRUE(RunToEnd(Start()));
+
+  const auto errors = console.Texts(Engine::LogType::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("WriteAllBytes failed:" + External().string() + "/b2.abd, err:"))
+      << errors[0];
+  EXPECT_EQ(ReadBytes(External() / "b1.abd"), Content(2000, 2));
+  EXPECT_FALSE(fs::exists(External() / "b3.abd"));
+  EXPECT_FALSE(fs::exists(External() / "b2.abd.installing"));
+  EXPECT_EQ(ReadBytes(External() / "Linux"),
+            Bytes({'o', 'l', 'd', ' ', 'm', 'a', 'n', 'i', 'f', 'e', 's', 't'}));
+  EXPECT_EQ(Names(AssetBundleMD5Infos(ReadBytes(External() / "assetbundlemd5.txt.tmp"))),
+            std::vector<std::string>{"b1.abd"});
+}
+
+// The real controller's prompt: skipped on a local-area network, asked and answered through the dialog on
+// a carrier network; the status line and the 48-step bar on the panel.
+TEST_F(CheckAndDownloadResTest, TheControllerAsksOnlyOffALocalNetwork) {
+  const std::size_t k40 = 40 * 1024;
+  for (const auto network : {Engine::NetworkReachability::ReachableViaLocalAreaNetwork,
+                             Engine::NetworkReachability::ReachableViaCarrierDataNetwork}) {
+    const bool local = network == Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    SCOPED_TRACE(local ? "local" : "carrier");
+    fs::remove_all(External());
+    AssetBundleManager::m_ExternalABMD5Info.reset();
+    Serve({{"a.abd", k40, 3}, {"b.abd", k40, 3}, {"c.abd", k40, 3}});
+    Engine::Application::SetInternetReachability(network);
+    HarlGame::GameResDownload* controller = HarlGame::CreateResDownloadUI();
+    ASSERT_NE(controller, nullptr);
+    controller->SetEnabled(false);  // its own start-up stays out of this test
+    controller->dUrl = Url("/res/Linux/");
+    auto* dialog = controller->msgTip.Get();
+    ASSERT_NE(dialog, nullptr);
+
+    const auto task = Engine::Routines::Start(HarlGame::CheckAndDownloadRes(*controller));
+    if (!local) {
+      ASSERT_TRUE(FramesUntil([&] { return dialog->ActiveSelf() || task.IsDone(); }));
+      Frames(10);
+      EXPECT_FALSE(task.IsDone());
+      auto* content =
+          dialog->GetTransform()->Find("Content")->GetGameObject()->GetComponent<Engine::UI::Text>();
+      EXPECT_NE(content->GetText().find("0.12"), std::string::npos) << content->GetText();
+      dialog->GetTransform()->Find("BtnOK")->GetGameObject()->GetComponent<Engine::UI::Button>()->Click();
+    }
+    ASSERT_TRUE(RunToEnd(task));
+    EXPECT_FALSE(dialog->ActiveSelf());
+    EXPECT_EQ(ReadBytes(External() / "c.abd"), Content(k40, 3));
+    const float bar = controller->progressImage->GetValue() * 48.0f;
+    EXPECT_EQ(bar, std::floor(bar));
+    if (!controller->loadText->GetText().empty()) {
+      EXPECT_TRUE(controller->loadText->GetText().starts_with("下载更新内容 ("))
+          << controller->loadText->GetText();
+    }
+    Engine::Object::Destroy(controller->GetGameObject());
+    Frame(0.0);
+  }
+}
+
+}  // namespace
+}  // namespace UpdateTesting
