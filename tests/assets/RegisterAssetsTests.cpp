@@ -5,6 +5,7 @@
 #include "binding/Class.h"
 #include "binding/LuaState.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ TEST_F(RegisterAssetsTest, ScriptsLoadPollAndReleaseResources) {
       icon = res:LoadSpriteAsync("UI/Icons", "sword"),
       text = res:LoadTextAssetAsync("scripts"),
       material = res:LoadAssetAsync("Shared/Materials/Stone", "Material"),
+      level = res:LoadLevelAsync("Scenes/Battle", true),
     }
     function AllDone()
       for _, op in pairs(ops) do if not op.isDone then return false end end
@@ -46,10 +48,14 @@ TEST_F(RegisterAssetsTest, ScriptsLoadPollAndReleaseResources) {
       tostring(panel:IsNull()),
     }
     res:UnloadRes("UI/LoginPanel", 1, false)
+    res:UnloadLevel("Battle")
     return table.concat(parts, "|")
   )", "read");
   EXPECT_EQ(report, "LoginPanel|4|packed script archive bytes|Custom/Stone|1.0|false");
   EXPECT_NE(Engine::GameObject::Find("LoginPanel"), nullptr);
+  EXPECT_NE(Engine::GameObject::Find("Sky/Sun"), nullptr);  // the additive scene, until the next frame
+  Frame();
+  EXPECT_EQ(Engine::SceneManager::GetSceneByName("Battle"), nullptr);
   EXPECT_THROW(lua.Run("HarlGame.ResourceManager.instance:LoadAssetAsync('x', 'Nonsense')", "bad"),
                Binding::LuaError);
 }
