@@ -1,10 +1,12 @@
 #include "app/Host.h"
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "app/BootSceneFile.h"
 #include "app/BootScenes.h"
 #include "app/ScriptSurface.h"
 #include "assets/ResourceManager.h"
@@ -72,10 +74,16 @@ int RunHost(const HostOptions& options) {
   });
 
   RegisterBootScenes();
-  if (!Engine::SceneManager::LoadScene(options.bootScene)) {
-    Engine::Console::Error("unknown boot scene: " + options.bootScene);
-    return 2;
+  std::string bootScene = options.bootScene;
+  if (!Engine::SceneManager::HasSceneBuilder(bootScene)) {
+    const auto fromFile = std::filesystem::is_regular_file(bootScene) ? OpenBootSceneFile(bootScene) : std::nullopt;
+    if (!fromFile) {
+      Engine::Console::Error("unknown boot scene: " + bootScene + " (a built-in name or a bundle holding a scene)");
+      return 2;
+    }
+    bootScene = *fromFile;
   }
+  Engine::SceneManager::LoadScene(bootScene);
 
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);

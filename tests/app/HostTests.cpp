@@ -1,0 +1,126 @@
+// The host executable as teams run it: scripts from a folder, the command line, the exit code.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;  // standard output and error
+};
+
+RunResult RunHost(const std::string& arguments) {
+  RunResult result;
+  const std::string command = std::string(HARLHOST_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char chunk[4096];
+  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) result.output.append(chunk, n);
+  const int status = ::pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest() : root(fs::temp_directory_path() / ("harl-host-" + std::to_string(::getpid()))) {
+    fs::remove_all(root);
+    fs::create_directories(root / "src" / "game");
+  }
+  ~HostTest() override { fs::remove_all(root); }
+
+  void Script(const std::string& path, const std::string& code) { std::ofstream(root / "src" / path) << code; }
+  std::string Editor() const { return "--platform windows-editor --data-path " + root.string() + " --fast"; }
+
+  fs::path root;
+};
+
+TEST_F(HostTest, RunsTheEntryModuleInOrderAndQuitsCleanly) {
+  Script("game/names.lua", "return { greeting = 'nested module loaded' }");
+  Script("Main.lua", R"(
+    local names = require("game.names")
+    Main = {}
+    function Main.Init() print("Init: " .. names.greeting) return true end
+    function Main.Start() print("Start") end
+    local updates = 0
+    function Main.Update() updates = updates + 1 end
+    function Main.LateUpdate() end
+    function Main.Quit() print("Quit after " .. updates .. " updates") end
+    function Main.Destroy() print("Destroy") end
+  )");
+  const RunResult run = RunHost(Editor() + " --boot-scene direct --frames 5");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto init = run.output.find("Init: nested module loaded");
+  const auto start = run.output.find("Start");
+  const auto quit = run.output.find("Quit after 4 updates");  // the host component starts in frame 2
+  const auto destroy = run.output.find("Destroy");
+  ASSERT_NE(init, std::string::npos) << run.output;
+  ASSERT_NE(destroy, std::string::npos) << run.output;
+  EXPECT_LT(init, start);
+  EXPECT_LT(start, quit);
+  EXPECT_LT(quit, destroy);
+}
+
+TEST_F(HostTest, StartUpFailuresEndTheRunWithAFailureCode) {
+  Script("Main.lua", "Main = { Init = function() return false end }");
+  RunResult run = RunHost(Editor() + " --frames 5");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("[error] lua init failed"), std::string::npos) << run.output;
+
+  run = RunHost(Editor() + " --set NoSuchField=1 --frames 1");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("NoSuchField"), std::string::npos) << run.output;
+
+  run = RunHost(Editor() + " --set heartbeat=soon --frames 1");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("heartbeat"), std::string::npos) << run.output;
+
+  run = RunHost(Editor() + " --boot-scene nowhere --frames 1");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("unknown boot scene: nowhere"), std::string::npos) << run.output;
+}
+
+TEST_F(HostTest, ConfigurationReachesTheScripts) {
+  std::ofstream(root / "config.json") << R"({"SocketAddress": "10.0.0.9", "SocketPort": 7001})";
+  Script("Main.lua", R"(
+    Main = { Init = function()
+      print("address " .. HarlGame.AppConst.SocketAddress .. ":" .. HarlGame.AppConst.SocketPort)
+      return true
+    end }
+  )");
+  const RunResult run =
+      RunHost(Editor() + " --config " + (root / "config.json").string() + " --set SocketPort=7002 --frames 2");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("address 10.0.0.9:7002"), std::string::npos) << run.output;  // --set comes last
+}
+
+}  // namespace
+
+#ifdef HARLPACK_PATH
+namespace {
+
+TEST_F(HostTest, BootsFromASceneStoredInABundle) {
+  fs::create_directories(root / "scene-src" / "Scenes");
+  std::ofstream(root / "scene-src" / "Scenes" / "Boot.scene")
+      << R"({"roots": [{"name": "Entry", "components": [{"type": "GameMain"}]}]})";
+  const std::string build = std::string(HARLPACK_PATH) + " bundles build " + (root / "scene-src").string() + " " +
+                            (root / "bundles").string() + " --platform Linux --plain-names > /dev/null";
+  ASSERT_EQ(std::system(build.c_str()), 0);
+  Script("Main.lua", "Main = { Init = function() print('started by the stored scene') return true end }");
+  const RunResult run = RunHost(Editor() + " --boot-scene " + (root / "bundles" / "scenes.abd").string() + " --frames 2");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("started by the stored scene"), std::string::npos) << run.output;
+}
+
+}  // namespace
+#endif
