@@ -37,16 +37,19 @@ class CheckAndDownloadResTest : public ResDownloadTest {
       files[entry.path().filename().string()] = ReadBytes(entry.path());
     return files;
   }
-  // The bundle files the server was asked for with this resource version, in the order their answers
-  // ended (the manifest and the lists left out).
-  std::set<std::string> BundlesServed(const std::string& version, std::size_t atLeast) {
+  // The bundle files the server was asked for with this resource version (the manifest and the lists
+  // left out), once it has recorded at least the `expected` ones.
+  std::set<std::string> BundlesServed(const std::string& version, const std::set<std::string>& expected) {
     std::set<std::string> names;
-    for (const auto& request : Served(atLeast)) {
-      const std::string name = request.path.substr(request.path.rfind('/') + 1);
-      if (request.target.ends_with("?version=" + version) && name != "Linux" &&
-          !name.starts_with("assetbundlemd5.txt"))
-        names.insert(name);
-    }
+    EngineNetTesting::WaitFor([&] {
+      for (const auto& request : server.TakeRequests()) {
+        const std::string name = request.path.substr(request.path.rfind('/') + 1);
+        if (request.target.ends_with("?version=" + version) && name != "Linux" &&
+            !name.starts_with("assetbundlemd5.txt"))
+          names.insert(name);
+      }
+      return std::includes(names.begin(), names.end(), expected.begin(), expected.end());
+    });
     return names;
   }
   std::vector<std::string> LogLinesStartingWith(const std::string& prefix) const {
@@ -106,7 +109,8 @@ TEST_F(CheckAndDownloadResTest, DownloadsWhatChangedAndReportsItInListOrder) {
 
   ASSERT_TRUE(RunToEnd(Start()));
 
-  EXPECT_EQ(BundlesServed(AppConst::ResVersion, 5), (std::set<std::string>{"b.abd", "d.abd", "e.abd"}));
+  const std::set<std::string> changed{"b.abd", "d.abd", "e.abd"};
+  EXPECT_EQ(BundlesServed(AppConst::ResVersion, changed), changed);
   for (const char* name : {"b.abd", "d.abd", "e.abd"})
     EXPECT_EQ(ReadBytes(External() / name), Content(k40, 2));
   EXPECT_FALSE(fs::exists(External() / "a.abd"));
@@ -175,7 +179,8 @@ TEST_P(ResumeTest, AStalledBundleEndsTheRunAndTheNextRunGoesOnAfterTheLastOneRec
   host.dUrl = Url("/res/Linux/");
   ASSERT_TRUE(RunToEnd(Start(GetParam())));
 
-  EXPECT_EQ(BundlesServed("run2", 5), (std::set<std::string>{"b3.abd", "b4.abd", "b5.abd"}));
+  const std::set<std::string> rest{"b3.abd", "b4.abd", "b5.abd"};
+  EXPECT_EQ(BundlesServed("run2", rest), rest);
   files = ExternalFiles();
   EXPECT_EQ(files.size(), 7u);
   for (const Bundle& bundle : bundles) EXPECT_EQ(files[bundle.name], Content(k64, 2)) << bundle.name;
@@ -219,7 +224,7 @@ TEST_F(CheckAndDownloadResTest, AManifestOrListThatCannotBeFetchedChangesNothing
     EXPECT_FALSE(host.isDownloading);
     EXPECT_FALSE(AssetBundleManager::m_ExternalABMD5Info);
   }
-  EXPECT_TRUE(BundlesServed(AppConst::ResVersion, 0).empty());
+  EXPECT_TRUE(BundlesServed(AppConst::ResVersion, {}).empty());
 }
 
 TEST_F(CheckAndDownloadResTest, AsksFromOneKilobyteOnAndWaitsForTheAnswer) {
@@ -280,7 +285,7 @@ TEST_F(CheckAndDownloadResTest, RefusesBundleNamesThatAreNotPlainFileNames) {
   for (const auto& name : refused)
     errors.push_back("Refused remote assetbundle name:" + name + ", it is not a plain file name");
   EXPECT_EQ(console.Texts(Engine::LogType::Error), errors);
-  EXPECT_EQ(BundlesServed(AppConst::ResVersion, 3), std::set<std::string>{"ok.abd"});
+  EXPECT_EQ(BundlesServed(AppConst::ResVersion, {"ok.abd"}), std::set<std::string>{"ok.abd"});
   EXPECT_EQ(ReadBytes(External() / "ok.abd"), Content(100, 2));
   EXPECT_FALSE(fs::exists(persistent / "escape.abd"));
   EXPECT_TRUE(fs::is_empty(External() / "sub"));
