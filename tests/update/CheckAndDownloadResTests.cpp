@@ -140,6 +140,30 @@ TEST_F(CheckAndDownloadResTest, DownloadsWhatChangedAndReportsItInListOrder) {
   EXPECT_LE(host.progress.back(), 1.0f);
 }
 
+// The server holds back the first bundle's answer while the ones requested ahead of their turn arrive
+// whole; when the first comes, it and all the others are written in that one frame, in list order.
+TEST_F(CheckAndDownloadResTest, BundlesAlreadyCompleteWhenTheirTurnComesAreTakenInTheSameFrame) {
+  std::vector<Bundle> bundles;
+  for (int i = 1; i <= 5; ++i) bundles.push_back({"b" + std::to_string(i) + ".abd", 300, 2});
+  Serve(bundles);
+  Fault("/res/Linux/b1.abd:delay=1500,times=1");
+
+  const auto task = Start();
+  std::set<std::string> answered;
+  ASSERT_TRUE(FramesUntil([&] {
+    for (const auto& request : server.TakeRequests())
+      if (request.complete) answered.insert(request.path);
+    return answered.size() == 6;  // the manifest, the list and b2 to b5
+  }));
+  ASSERT_FALSE(fs::exists(External() / "b1.abd"));
+  ASSERT_TRUE(FramesUntil([&] { return fs::exists(External() / "b1.abd"); }));
+  std::vector<std::string> written;
+  for (const Bundle& bundle : bundles)
+    written.push_back("WriteAllBytes:" + (External() / bundle.name).string());
+  EXPECT_EQ(LogLinesStartingWith("WriteAllBytes:"), written);
+  ASSERT_TRUE(RunToEnd(task));
+}
+
 // The third of five bundles stalls: the first two are kept and recorded, nothing after the third is
 // written or recorded (though it may have been requested ahead), the old manifest and list stay; the next
 // run fetches exactly the third, fourth and fifth.
