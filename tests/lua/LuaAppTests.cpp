@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "binding/LuaError.h"
 #include "core/AppConst.h"
@@ -128,12 +128,14 @@ TEST_F(LuaAppTest, ScriptErrorsLeaveTheCallWithTheirTraceback) {
       lua.OnInit();
       FAIL() << "expected a Lua error";
     } catch (const Binding::LuaError& e) {
-      EXPECT_NE(std::string(e.what()).find("read byte[] by Assets/res/scripts.byte file error: filePath=missing/module.lua"),
+      EXPECT_NE(std::string(e.what()).find(
+                    "read byte[] by Assets/res/scripts.byte file error: filePath=missing/module.lua"),
                 std::string::npos);
     }
   }
   AppConst::EditorMode = true;
-  Script("Main.lua", "Main = { Init = function() return true end, Update = function() error('tick failed') end }");
+  Script("Main.lua",
+         "Main = { Init = function() return true end, Update = function() error('tick failed') end }");
   LuaApp lua;
   ASSERT_TRUE(lua.OnInit());
   EXPECT_THROW(lua.OnUpdate(), Binding::LuaError);
