@@ -11,13 +11,12 @@
 #include <array>
 #include <atomic>
 #include <deque>
-#include <future>
-#include <iostream>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include <asio.hpp>
+
+#include "ServerLoop.h"
 
 namespace HarlServer {
 namespace {
@@ -25,35 +24,19 @@ namespace {
 // Bytes of stream frames produced per batch.
 constexpr std::size_t kStreamBatchBytes = 64 * 1024;
 
-std::string Describe(const asio::ip::tcp::endpoint& endpoint) {
-  const auto address = endpoint.address();
-  return (address.is_v6() ? "[" + address.to_string() + "]" : address.to_string()) + ":" +
-         std::to_string(endpoint.port());
-}
-
 }  // namespace
 
 class Session;
 
 struct GameServer::Impl {
-  explicit Impl(GameServerOptions o) : options(std::move(o)), acceptor(io) {}
+  explicit Impl(GameServerOptions o) : options(std::move(o)), loop("game", options.log) {}
 
-  void Log(const std::string& line) {
-    if (options.log) {
-      options.log(line);
-    } else {
-      std::cout << line << std::endl;
-    }
-  }
-  void Accept();
+  void Log(const std::string& line) const { loop.Log(line); }
+  void Accepted(asio::ip::tcp::socket socket);
   void ForEachSession(const std::function<void(Session&)>& action);
 
   GameServerOptions options;
-  asio::io_context io;
-  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
-  asio::ip::tcp::acceptor acceptor;
-  std::thread thread;
-  std::uint16_t port = 0;
+  ServerLoop loop;
   std::map<std::uint64_t, std::shared_ptr<Session>> sessions;  // server thread only
   std::uint64_t nextId = 1;                                    // server thread only
 
@@ -73,13 +56,13 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(GameServer::Impl& server, asio::ip::tcp::socket socket, std::uint64_t id)
       : m_server(server),
         m_socket(std::move(socket)),
-        m_timer(server.io),
+        m_timer(server.loop.Io()),
         m_id(id),
         m_silent(server.options.silent) {}
 
   void Start() {
     std::error_code ec;
-    m_peer = Describe(m_socket.remote_endpoint(ec));
+    m_peer = DescribeEndpoint(m_socket.remote_endpoint(ec));
     m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
     m_server.Log("game: connection #" + std::to_string(m_id) + " from " + m_peer);
     Read();
@@ -359,21 +342,13 @@ class Session : public std::enable_shared_from_this<Session> {
   std::uint64_t m_framesOut = 0;
 };
 
-void GameServer::Impl::Accept() {
-  acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
-    if (ec) {
-      if (ec != asio::error::operation_aborted) Log("game: accept failed: " + ec.message());
-      if (acceptor.is_open() && ec != asio::error::operation_aborted) Accept();
-      return;
-    }
-    const std::uint64_t id = nextId++;
-    connections++;
-    open++;
-    auto session = std::make_shared<Session>(*this, std::move(socket), id);
-    sessions.emplace(id, session);
-    session->Start();
-    Accept();
-  });
+void GameServer::Impl::Accepted(asio::ip::tcp::socket socket) {
+  const std::uint64_t id = nextId++;
+  connections++;
+  open++;
+  auto session = std::make_shared<Session>(*this, std::move(socket), id);
+  sessions.emplace(id, session);
+  session->Start();
 }
 
 void GameServer::Impl::ForEachSession(const std::function<void(Session&)>& action) {
@@ -391,43 +366,23 @@ GameServer::~GameServer() {
 
 void GameServer::Start() {
   Impl& impl = *m_impl;
-  asio::ip::tcp::resolver resolver(impl.io);
-  const auto results = resolver.resolve(impl.options.host, std::to_string(impl.options.port),
-                                        asio::ip::resolver_base::passive);
-  const asio::ip::tcp::endpoint endpoint = results.begin()->endpoint();
-  impl.acceptor.open(endpoint.protocol());
-  impl.acceptor.set_option(asio::socket_base::reuse_address(true));
-  if (endpoint.address().is_v6() && endpoint.address().is_unspecified()) {
-    impl.acceptor.set_option(asio::ip::v6_only(false));
-  }
-  impl.acceptor.bind(endpoint);
-  impl.acceptor.listen();
-  impl.port = impl.acceptor.local_endpoint().port();
-  impl.Log("game: listening on " + Describe(impl.acceptor.local_endpoint()));
-  impl.Accept();
-  impl.thread = std::thread([&impl] { impl.io.run(); });
+  const auto local = impl.loop.Listen(impl.options.host, impl.options.port);
+  impl.Log("game: listening on " + DescribeEndpoint(local));
+  impl.loop.Run([&impl](asio::ip::tcp::socket socket) { impl.Accepted(std::move(socket)); });
 }
 
 void GameServer::Stop() {
   Impl& impl = *m_impl;
-  if (!impl.thread.joinable()) return;
-  std::promise<void> closed;
-  asio::post(impl.io, [&impl, &closed] {
-    std::error_code ec;
-    impl.acceptor.close(ec);
+  impl.loop.Stop([&impl] {
     impl.ForEachSession([](Session& s) { s.Finish("server stopping"); });
     impl.Log("game: stopped after " + std::to_string(impl.connections.load()) + " connections, " +
              std::to_string(impl.framesIn.load()) + " frames in (" + std::to_string(impl.heartbeats.load()) +
              " heartbeats), " + std::to_string(impl.framesOut.load()) + " frames out");
-    closed.set_value();
   });
-  closed.get_future().wait();
-  impl.work.reset();
-  impl.thread.join();
 }
 
 std::uint16_t GameServer::Port() const {
-  return m_impl->port;
+  return m_impl->loop.Port();
 }
 
 GameServerStats GameServer::Stats() const {
@@ -442,24 +397,24 @@ std::vector<RecordedFrame> GameServer::TakeFrames() {
 }
 
 void GameServer::Push(std::uint16_t id, Bytes body) {
-  asio::post(m_impl->io, [this, id, body = std::move(body)] {
+  asio::post(m_impl->loop.Io(), [this, id, body = std::move(body)] {
     m_impl->ForEachSession([&](Session& s) { s.SendFrame(id, body); });
   });
 }
 
 void GameServer::SendRaw(Bytes bytes, std::vector<std::size_t> chunkSizes) {
-  asio::post(m_impl->io, [this, bytes = std::move(bytes), chunkSizes = std::move(chunkSizes)] {
+  asio::post(m_impl->loop.Io(), [this, bytes = std::move(bytes), chunkSizes = std::move(chunkSizes)] {
     m_impl->ForEachSession([&](Session& s) { s.SendRaw(bytes, chunkSizes); });
   });
 }
 
 void GameServer::CloseAll() {
-  asio::post(m_impl->io,
+  asio::post(m_impl->loop.Io(),
              [this] { m_impl->ForEachSession([](Session& s) { s.CloseOrderly("closed by the server"); }); });
 }
 
 void GameServer::ResetAll() {
-  asio::post(m_impl->io, [this] { m_impl->ForEachSession([](Session& s) { s.Reset(); }); });
+  asio::post(m_impl->loop.Io(), [this] { m_impl->ForEachSession([](Session& s) { s.Reset(); }); });
 }
 
 }  // namespace HarlServer

@@ -10,16 +10,14 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include <asio.hpp>
 
+#include "ServerLoop.h"
 #include "UpdateServerHttp.h"
 
 namespace HarlServer {
@@ -32,12 +30,6 @@ constexpr auto kIdleTimeout = std::chrono::seconds(60);
 // How long a closing connection waits for the client's end of stream (see CloseAfterAnswer).
 constexpr auto kLingerTimeout = std::chrono::seconds(5);
 constexpr std::string_view kControlPrefix = "/_harl/";
-
-std::string Describe(const asio::ip::tcp::endpoint& endpoint) {
-  const auto address = endpoint.address();
-  return (address.is_v6() ? "[" + address.to_string() + "]" : address.to_string()) + ":" +
-         std::to_string(endpoint.port());
-}
 
 // Finds the empty line that ends a request head (CRLF CRLF, or bare LFs).
 using BufferIterator = asio::buffers_iterator<asio::streambuf::const_buffers_type>;
@@ -69,16 +61,10 @@ std::vector<std::string> Lines(std::string_view text) {
 class Connection;
 
 struct UpdateServer::Impl {
-  explicit Impl(UpdateServerOptions o) : options(std::move(o)), acceptor(io) {}
+  explicit Impl(UpdateServerOptions o) : options(std::move(o)), loop("update", options.log) {}
 
-  void Log(const std::string& line) {
-    if (options.log) {
-      options.log(line);
-    } else {
-      std::cout << line << std::endl;
-    }
-  }
-  void Accept();
+  void Log(const std::string& line) const { loop.Log(line); }
+  void Accepted(asio::ip::tcp::socket socket);
 
   // The fault for a request path: the first matching rule, used up by one when it has a count.
   std::optional<UpdateFault> TakeFault(std::string_view path) {
@@ -98,12 +84,8 @@ struct UpdateServer::Impl {
   }
 
   UpdateServerOptions options;
+  ServerLoop loop;
   std::filesystem::path root;
-  asio::io_context io;
-  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
-  asio::ip::tcp::acceptor acceptor;
-  std::thread thread;
-  std::uint16_t port = 0;
   std::string baseUrl;
   std::map<std::uint64_t, std::shared_ptr<Connection>> connections;  // server thread only
   std::uint64_t nextId = 1;                                          // server thread only
@@ -119,13 +101,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection(UpdateServer::Impl& server, asio::ip::tcp::socket socket, std::uint64_t id)
       : m_server(server),
         m_socket(std::move(socket)),
-        m_timer(server.io),
+        m_timer(server.loop.Io()),
         m_id(id),
         m_in(kMaxHeadBytes + kMaxBodyBytes) {}
 
   void Start() {
     std::error_code ec;
-    m_peer = Describe(m_socket.remote_endpoint(ec));
+    m_peer = DescribeEndpoint(m_socket.remote_endpoint(ec));
     m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
     ReadHead();
   }
@@ -568,19 +550,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool m_finished = false;
 };
 
-void UpdateServer::Impl::Accept() {
-  acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
-    if (ec) {
-      if (ec != asio::error::operation_aborted) Log("update: accept failed: " + ec.message());
-      if (acceptor.is_open() && ec != asio::error::operation_aborted) Accept();
-      return;
-    }
-    const std::uint64_t id = nextId++;
-    auto connection = std::make_shared<Connection>(*this, std::move(socket), id);
-    connections.emplace(id, connection);
-    connection->Start();
-    Accept();
-  });
+void UpdateServer::Impl::Accepted(asio::ip::tcp::socket socket) {
+  const std::uint64_t id = nextId++;
+  auto connection = std::make_shared<Connection>(*this, std::move(socket), id);
+  connections.emplace(id, connection);
+  connection->Start();
 }
 
 UpdateServer::UpdateServer(UpdateServerOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {
@@ -597,49 +571,28 @@ void UpdateServer::Start() {
   impl.root = std::filesystem::canonical(impl.options.root, ec);
   if (ec || !std::filesystem::is_directory(impl.root))
     throw std::invalid_argument("update: root \"" + impl.options.root + "\" is not a folder");
-  asio::ip::tcp::resolver resolver(impl.io);
-  const auto results = resolver.resolve(impl.options.host, std::to_string(impl.options.port),
-                                        asio::ip::resolver_base::passive);
-  const asio::ip::tcp::endpoint endpoint = results.begin()->endpoint();
-  impl.acceptor.open(endpoint.protocol());
-  impl.acceptor.set_option(asio::socket_base::reuse_address(true));
-  if (endpoint.address().is_v6() && endpoint.address().is_unspecified()) {
-    impl.acceptor.set_option(asio::ip::v6_only(false));
-  }
-  impl.acceptor.bind(endpoint);
-  impl.acceptor.listen();
-  const auto local = impl.acceptor.local_endpoint();
-  impl.port = local.port();
-  impl.baseUrl = "http://" + Describe(local);
+  const auto local = impl.loop.Listen(impl.options.host, impl.options.port);
+  impl.baseUrl = "http://" + DescribeEndpoint(local);
   impl.Log("update: serving " + impl.root.string() + " on " + impl.baseUrl + "/");
   for (const auto& rule : impl.faults) impl.Log("update: fault rule " + FormatFaultRule(rule));
   if (impl.options.control)
     impl.Log("update: control paths under " + impl.baseUrl + std::string(kControlPrefix));
-  impl.Accept();
-  impl.thread = std::thread([&impl] { impl.io.run(); });
+  impl.loop.Run([&impl](asio::ip::tcp::socket socket) { impl.Accepted(std::move(socket)); });
 }
 
 void UpdateServer::Stop() {
   Impl& impl = *m_impl;
-  if (!impl.thread.joinable()) return;
-  std::promise<void> closed;
-  asio::post(impl.io, [&impl, &closed] {
-    std::error_code ec;
-    impl.acceptor.close(ec);
+  impl.loop.Stop([&impl] {
     // A snapshot: finishing a connection removes it from the map.
     std::vector<std::shared_ptr<Connection>> open;
     for (auto& entry : impl.connections) open.push_back(entry.second);
     for (auto& connection : open) connection->Finish("server stopping");
     impl.Log("update: stopped after " + std::to_string(impl.nextId - 1) + " connections");
-    closed.set_value();
   });
-  closed.get_future().wait();
-  impl.work.reset();
-  impl.thread.join();
 }
 
 std::uint16_t UpdateServer::Port() const {
-  return m_impl->port;
+  return m_impl->loop.Port();
 }
 
 std::string UpdateServer::BaseUrl() const {
