@@ -1,9 +1,6 @@
 // Loading every asset type from bundles built by the real builder, synchronously and asynchronously.
 #include "engine/assets/AssetBundle.h"
 
-#include <chrono>
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "BundleFixture.h"
@@ -20,6 +17,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
 #include "support/EngineFixture.h"
+#include "support/Wait.h"
 
 namespace AssetTests {
 namespace {
@@ -54,15 +52,10 @@ class Probe final : public Behaviour {
   AssetPayloads::PropertyList m_properties;
 };
 
-// Polls a request with a bounded deadline; the worker thread does the work.
+// The worker thread does the work; the test only polls.
 template <class Request>
 bool WaitDone(const Request& request) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!request->IsDone()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
+  return TestSupport::WaitFor([&] { return request->IsDone(); });
 }
 
 class AssetBundleTest : public TestSupport::EngineTest {

@@ -2,7 +2,6 @@
 
 #include <any>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "core/GameTime.h"
 #include "core/Loom.h"
 #include "support/CoreFixture.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -90,8 +90,7 @@ TEST_F(LoomTest, TheNinthBackgroundJobWaitsForAFreeSlot) {
     Loom::RunAsync([] { throw std::runtime_error("swallowed"); });
     ninthQueued = true;
   });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (started < Loom::maxThreads && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  TestSupport::WaitFor([&] { return started >= Loom::maxThreads; });
   EXPECT_EQ(Loom::numThreads(), Loom::maxThreads);
   EXPECT_FALSE(ninthQueued);
   {
@@ -101,7 +100,7 @@ TEST_F(LoomTest, TheNinthBackgroundJobWaitsForAFreeSlot) {
   cv.notify_all();
   caller.join();
   EXPECT_TRUE(ninthQueued);
-  while (Loom::numThreads() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  TestSupport::WaitFor([] { return Loom::numThreads() == 0; });
   EXPECT_EQ(Loom::numThreads(), 0);
 }
 

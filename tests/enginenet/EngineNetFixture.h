@@ -6,28 +6,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "UpdateServer.h"
+#include "support/Wait.h"
 
 namespace EngineNetTesting {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Polls `done` until it holds or `timeout` has passed; returns its last value.
-inline bool WaitFor(const std::function<bool()>& done,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+// The tests written in this namespace, and the fixture itself, wait with the shared helper.
+using TestSupport::WaitFor;
 
 // Bytes that differ from position to position, so a misplaced range shows.
 inline Bytes Pattern(std::size_t size) {

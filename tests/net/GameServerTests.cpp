@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NetTestSupport.h"
+#include "support/Wait.h"
 
 namespace HarlGame::Network {
 namespace {
@@ -15,7 +16,7 @@ using HarlServer::GameServerOptions;
 namespace MsgId = HarlServer::MsgId;
 using Testing::BlockingClient;
 using Testing::Bytes;
-using Testing::WaitFor;
+using TestSupport::WaitFor;
 
 GameServerOptions Quiet(GameServerOptions options = {}) {
   options.log = [](const std::string&) {};

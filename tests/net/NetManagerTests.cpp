@@ -13,13 +13,14 @@
 #include "net/NetManager.h"
 #include "net/RegisterNet.h"
 #include "support/CoreFixture.h"
+#include "support/Wait.h"
 
 namespace {
 
 using HarlGame::AppConst;
 using HarlGame::NetManager;
 using HarlGame::Network::Testing::Bytes;
-using HarlGame::Network::Testing::WaitFor;
+using TestSupport::WaitFor;
 
 // The scripts' side: Network.OnSocket records every message as "key@position:text-or-bytes".
 constexpr const char* kRecorder = R"(

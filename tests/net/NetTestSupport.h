@@ -1,10 +1,8 @@
 #pragma once
-// Helpers of the network tests: a bounded wait that polls, and a blocking client over real loopback sockets.
-#include <chrono>
+// A blocking client over real loopback sockets, for the network tests.
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <asio.hpp>
@@ -14,17 +12,6 @@
 namespace HarlGame::Network::Testing {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Polls `done` until it holds or `timeout` has passed; returns its last value.
-inline bool WaitFor(const std::function<bool()>& done,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // A plain blocking client, to look at what a server writes byte by byte.
 class BlockingClient {

@@ -12,6 +12,7 @@
 #include "core/ILogHandler.h"
 #include "core/Logger.h"
 #include "net/NetHelper.h"
+#include "support/Wait.h"
 
 namespace HarlGame::Network {
 namespace {
@@ -20,7 +21,7 @@ using HarlServer::GameServer;
 using HarlServer::GameServerOptions;
 namespace MsgId = HarlServer::MsgId;
 using Testing::Bytes;
-using Testing::WaitFor;
+using TestSupport::WaitFor;
 
 constexpr int kTimeoutMs = 5000;
 
