@@ -1,9 +1,14 @@
 // Every script-visible member of the networking subsystem, in one place.
 #include "net/RegisterNet.h"
 
+#include <optional>
+#include <string>
+
 #include "binding/Class.h"
 #include "engine/Errors.h"
+#include "engine/Routine.h"
 #include "net/ByteBuffer.h"
+#include "net/HttpManager.h"
 #include "net/NetManager.h"
 
 namespace HarlGame {
@@ -75,11 +80,35 @@ void RegisterNetManager(Binding::LuaState& lua) {
       .Method("OnDestroy", &NetManager::OnDestroy);
 }
 
+// The functions are optional (nil): the fetch still runs. HttpGetData and HttpGetTexture start their fetch
+// at once, owned by the manager, and hand back its routine handle.
+void RegisterHttpManager(Binding::LuaState& lua) {
+  using Callback = std::optional<Binding::LuaFunction>;
+  Binding::Class<HttpManager>(lua, "HarlGame.HttpManager")
+      .Singleton([] { return HttpManager::instance(); })
+      .Method("StartGetHttpData",
+              [](HttpManager& self, std::optional<std::string> url, Callback luafunc) {
+                self.StartGetHttpData(url, luafunc ? std::move(*luafunc) : Binding::LuaFunction());
+              })
+      .Method("HttpGetData",
+              [](HttpManager& self, std::string url) {
+                return Engine::Routines::Start(self.HttpGetData(std::move(url)), &self);
+              })
+      .Method("StartGetHttpTexture",
+              [](HttpManager& self, std::optional<std::string> url, Callback luafunc) {
+                self.StartGetHttpTexture(url, luafunc ? std::move(*luafunc) : Binding::LuaFunction());
+              })
+      .Method("HttpGetTexture", [](HttpManager& self, std::string url) {
+        return Engine::Routines::Start(self.HttpGetTexture(std::move(url)), &self);
+      });
+}
+
 }  // namespace
 
 void RegisterNetForLua(Binding::LuaState& lua) {
   RegisterByteBuffer(lua);
   RegisterNetManager(lua);
+  RegisterHttpManager(lua);
 }
 
 }  // namespace HarlGame

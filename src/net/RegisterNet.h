@@ -1,5 +1,6 @@
 #pragma once
-// The networking types the scripts see: HarlGame.Network.ByteBuffer and HarlGame.NetManager.
+// The networking types the scripts see: HarlGame.Network.ByteBuffer, HarlGame.NetManager and
+// HarlGame.HttpManager.
 #include "binding/LuaState.h"
 
 namespace HarlGame {
