@@ -124,9 +124,15 @@ TEST_F(BundleReaderTest, DamagedAssetsLoadAsNullWithTheReason) {
     WritePng(dir.Path() / "two.png", 2, 2, [](int, int) { return Color32{}; });
     return dir.Path() / "two.png";
   }());
+  const Bytes wide = ReadBytes([&] {
+    WritePng(dir.Path() / "wide.png", AssetPayloads::kMaxTextureSize + 1, 1,
+             [](int, int) { return Color32{}; });
+    return dir.Path() / "wide.png";
+  }());
   const std::string path = Write(BundleFormat::WriteBundle({
       {"Cut.object", AssetType::GameObject, object, {}},
       {"Noise.png", AssetType::Texture2D, {1, 2, 3}, {}},
+      {"Wide.png", AssetType::Texture2D, wide, {}},
       {"Sheet.png", AssetType::Texture2D, png, {{"big", AssetType::Sprite, sprite}}},
       {"Odd.wav",
        AssetType::AudioClip,
@@ -144,6 +150,8 @@ TEST_F(BundleReaderTest, DamagedAssetsLoadAsNullWithTheReason) {
        "'Cut.object' from the bundle '{}': object template payload is truncated"},
       {"Noise", AssetType::Texture2D,
        "'Noise.png' from the bundle '{}': texture data is not a readable PNG image"},
+      {"Wide", AssetType::Texture2D,
+       "'Wide.png' from the bundle '{}': texture is 8193x1 pixels (at most 8192 per side)"},
       {"Sheet", AssetType::Sprite,
        "'big' from the bundle '{}': the sprite rectangle (0, 0, 3, 3) lies outside its 2x2"},
       {"Odd", AssetType::AudioClip,

@@ -250,7 +250,7 @@ Asset* AssetBundle::Materialize(PreparedAsset& prepared) {
         asset = Object::Create<TextAsset>(std::move(name), m_content->file, bytes);
         break;
       case AssetType::Texture2D: {
-        auto& texture = std::get<DecodedTexture>(prepared.data);
+        auto& texture = std::get<AssetPayloads::TextureData>(prepared.data);
         asset = Object::Create<Texture2D>(std::move(name), texture.width, texture.height,
                                           std::move(texture.rgba));
         break;

@@ -1,5 +1,7 @@
 #include "engine/assets/AssetPayloads.h"
 
+#include <stb/stb_image.h>
+
 #include <limits>
 
 #include <fmt/format.h>
@@ -180,6 +182,31 @@ Decoded<SceneData> DecodeScene(std::span<const std::uint8_t> bytes) {
     scene.roots.push_back(std::move(root));
   }
   return Finish(reader, std::move(scene), "scene");
+}
+
+Decoded<TextureData> DecodeTexture(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return Fail<TextureData>("texture data is too large");
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
+  int width = 0, height = 0, channels = 0;
+  if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0)
+    return Fail<TextureData>(
+        fmt::format("texture data is not a readable PNG image ({})", stbi_failure_reason()));
+  if (width <= 0 || height <= 0 || width > kMaxTextureSize || height > kMaxTextureSize)
+    return Fail<TextureData>(
+        fmt::format("texture is {}x{} pixels (at most {} per side)", width, height, kMaxTextureSize));
+  stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+  if (pixels == nullptr)
+    return Fail<TextureData>(
+        fmt::format("texture data is not a readable PNG image ({})", stbi_failure_reason()));
+  TextureData texture;
+  texture.width = width;
+  texture.height = height;
+  texture.rgba.assign(pixels,
+                      pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  stbi_image_free(pixels);
+  return Decoded<TextureData>{std::move(texture), {}};
 }
 
 std::vector<std::uint8_t> EncodeSprite(const SpriteData& sprite) {

@@ -4,8 +4,9 @@
 //
 // Decoders take untrusted bytes: they check every length against what remains, bound the depth of object
 // and task trees, require the payload to be consumed exactly, and return none with an error text instead of
-// reading outside the slice. Text, texture (PNG) and font payloads are the stored bytes themselves and need
-// no decoder here. Pure functions; any thread.
+// reading outside the slice. Text and font payloads are the stored bytes themselves and need no decoder; a
+// texture payload is a PNG file, decoded to pixels here (and by web requests for downloaded images). Pure
+// functions; any thread.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -62,6 +63,16 @@ Decoded<SceneData> DecodeScene(std::span<const std::uint8_t> bytes);
 // Textures wider or higher than this are refused (a damaged header must not make the loader allocate
 // gigabytes).
 inline constexpr int kMaxTextureSize = 8192;
+
+struct TextureData {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // four bytes per pixel, the top row first
+};
+
+// The pixels of a PNG image (the decoder reads the other common image formats too), checked against
+// kMaxTextureSize before any pixel is decoded.
+Decoded<TextureData> DecodeTexture(std::span<const std::uint8_t> bytes);
 
 // --- sprites (sub-assets of a texture) ---
 struct SpriteData {

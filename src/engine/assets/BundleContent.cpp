@@ -1,11 +1,5 @@
 #include "engine/assets/BundleContent.h"
 
-#include <stb/stb_image.h>
-
-#include <limits>
-
-#include <fmt/format.h>
-
 namespace Engine {
 
 OpenedBundle OpenBundleContent(const std::string& path, std::uint64_t offset) {
@@ -31,38 +25,6 @@ void Take(PreparedAsset& prepared, AssetPayloads::Decoded<T> decoded) {
   }
 }
 
-void DecodeTexture(PreparedAsset& prepared, std::span<const std::uint8_t> png) {
-  if (png.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    prepared.error = "texture data is too large";
-    return;
-  }
-  const auto* bytes = reinterpret_cast<const stbi_uc*>(png.data());
-  const int length = static_cast<int>(png.size());
-  int width = 0, height = 0, channels = 0;
-  if (stbi_info_from_memory(bytes, length, &width, &height, &channels) == 0) {
-    prepared.error = fmt::format("texture data is not a readable PNG image ({})", stbi_failure_reason());
-    return;
-  }
-  if (width <= 0 || height <= 0 || width > AssetPayloads::kMaxTextureSize ||
-      height > AssetPayloads::kMaxTextureSize) {
-    prepared.error = fmt::format("texture is {}x{} pixels (at most {} per side)", width, height,
-                                 AssetPayloads::kMaxTextureSize);
-    return;
-  }
-  stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
-  if (pixels == nullptr) {
-    prepared.error = fmt::format("texture data is not a readable PNG image ({})", stbi_failure_reason());
-    return;
-  }
-  DecodedTexture texture;
-  texture.width = width;
-  texture.height = height;
-  texture.rgba.assign(pixels,
-                      pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  stbi_image_free(pixels);
-  prepared.data = std::move(texture);
-}
-
 }  // namespace
 
 PreparedAsset PrepareAsset(const BundleContent& content, AssetSlot slot) {
@@ -77,7 +39,7 @@ PreparedAsset PrepareAsset(const BundleContent& content, AssetSlot slot) {
   const auto bytes = content.Slice(entry.offset, entry.size);
   switch (entry.type) {
     case AssetType::Texture2D:
-      DecodeTexture(prepared, bytes);
+      Take(prepared, AssetPayloads::DecodeTexture(bytes));
       break;
     case AssetType::AudioClip:
       Take(prepared, AssetPayloads::DecodeAudioHeader(bytes));

@@ -42,19 +42,13 @@ struct AssetSlot {
   bool operator==(const AssetSlot&) const = default;
 };
 
-struct DecodedTexture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-};
-
 // One asset decoded to plain data, ready to become an engine object on the main thread. Text assets, fonts
 // and audio samples need no decoding: their bytes are taken from the map when the object is made.
 struct PreparedAsset {
   AssetSlot slot;
-  std::variant<std::monostate, DecodedTexture, AssetPayloads::SpriteData, AssetPayloads::AudioHeader,
-               AssetPayloads::ObjectNode, AssetPayloads::MaterialData, AssetPayloads::BehaviourTreeData,
-               AssetPayloads::ManifestData, std::string>
+  std::variant<std::monostate, AssetPayloads::TextureData, AssetPayloads::SpriteData,
+               AssetPayloads::AudioHeader, AssetPayloads::ObjectNode, AssetPayloads::MaterialData,
+               AssetPayloads::BehaviourTreeData, AssetPayloads::ManifestData, std::string>
       data;
   std::string error;  // set when the payload is damaged
 };

@@ -1,7 +1,5 @@
 #include "engine/net/WebRequest.h"
 
-#include <stb/stb_image.h>
-
 #include <atomic>
 
 #include "engine/assets/AssetPayloads.h"
@@ -12,45 +10,9 @@ namespace Engine {
 // A texture body on its way through the background worker: the worker owns it until `done`.
 struct WebRequest::DecodedImage {
   std::vector<std::uint8_t> bytes;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::string error;
+  AssetPayloads::Decoded<AssetPayloads::TextureData> texture;
   std::atomic<bool> done{false};
 };
-
-namespace {
-
-void Decode(WebRequest::DecodedImage& image) {
-  const auto fail = [&image](const std::string& why) { image.error = "Cannot decode the image: " + why; };
-  if (image.bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    fail("it is too large");
-    return;
-  }
-  const auto* bytes = reinterpret_cast<const stbi_uc*>(image.bytes.data());
-  const int length = static_cast<int>(image.bytes.size());
-  int width = 0, height = 0, channels = 0;
-  if (stbi_info_from_memory(bytes, length, &width, &height, &channels) == 0) {
-    fail(stbi_failure_reason());
-    return;
-  }
-  if (width > AssetPayloads::kMaxTextureSize || height > AssetPayloads::kMaxTextureSize) {
-    fail(std::to_string(width) + "x" + std::to_string(height) + " pixels is more than " +
-         std::to_string(AssetPayloads::kMaxTextureSize) + " per side");
-    return;
-  }
-  stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
-  if (pixels == nullptr) {
-    fail(stbi_failure_reason());
-    return;
-  }
-  image.width = width;
-  image.height = height;
-  image.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  stbi_image_free(pixels);
-}
-
-}  // namespace
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, std::chrono::milliseconds timeout) {
   return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Kind::Bytes, timeout));
@@ -74,10 +36,10 @@ void WebRequest::Poll() const {
   if (m_decoded) {
     if (!m_decoded->done.load(std::memory_order_acquire)) return;
     m_data = std::move(m_decoded->bytes);
-    if (m_decoded->error.empty()) {
+    if (m_decoded->texture.value) {
       Settle(Result::Success, {});
     } else {
-      Settle(Result::DataProcessingError, m_decoded->error);
+      Settle(Result::DataProcessingError, "Cannot decode the image: " + m_decoded->texture.error);
       m_decoded.reset();
     }
     return;
@@ -99,7 +61,7 @@ void WebRequest::Poll() const {
     m_decoded = std::make_shared<DecodedImage>();
     m_decoded->bytes = m_http->ReadAll();
     BackgroundWorker::Post([image = m_decoded] {
-      Decode(*image);
+      image->texture = AssetPayloads::DecodeTexture(image->bytes);
       image->done.store(true, std::memory_order_release);
     });
     return;
@@ -159,8 +121,8 @@ Texture2D* WebRequest::Texture() const {
   if (m_result != Result::Success || !m_decoded) return nullptr;
   if (!m_textureMade) {
     m_textureMade = true;
-    m_texture =
-        Object::Create<Texture2D>(m_url, m_decoded->width, m_decoded->height, std::move(m_decoded->rgba));
+    auto& texture = *m_decoded->texture.value;
+    m_texture = Object::Create<Texture2D>(m_url, texture.width, texture.height, std::move(texture.rgba));
   }
   return m_texture.Get();
 }
