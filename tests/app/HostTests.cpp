@@ -40,7 +40,9 @@ class HostTest : public ::testing::Test {
   ~HostTest() override { fs::remove_all(root); }
 
   void Script(const std::string& path, const std::string& code) { std::ofstream(root / "src" / path) << code; }
-  std::string Editor() const { return "--platform windows-editor --data-path " + root.string() + " --fast"; }
+  std::string Editor(const std::string& bootScene = "direct") const {
+    return "--platform windows-editor --boot-scene " + bootScene + " --data-path " + root.string() + " --fast";
+  }
 
   fs::path root;
 };
@@ -58,7 +60,7 @@ TEST_F(HostTest, RunsTheEntryModuleInOrderAndQuitsCleanly) {
     function Main.Quit() print("Quit after " .. updates .. " updates") end
     function Main.Destroy() print("Destroy") end
   )");
-  const RunResult run = RunHost(Editor() + " --boot-scene direct --frames 5");
+  const RunResult run = RunHost(Editor() + " --frames 5");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const auto init = run.output.find("Init: nested module loaded");
   const auto start = run.output.find("Start");
@@ -85,7 +87,7 @@ TEST_F(HostTest, StartUpFailuresEndTheRunWithAFailureCode) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.output.find("heartbeat"), std::string::npos) << run.output;
 
-  run = RunHost(Editor() + " --boot-scene nowhere --frames 1");
+  run = RunHost(Editor("nowhere") + " --frames 1");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.output.find("unknown boot scene: nowhere"), std::string::npos) << run.output;
 }
@@ -117,7 +119,7 @@ TEST_F(HostTest, BootsFromASceneStoredInABundle) {
                             (root / "bundles").string() + " --platform Linux --plain-names > /dev/null";
   ASSERT_EQ(std::system(build.c_str()), 0);
   Script("Main.lua", "Main = { Init = function() print('started by the stored scene') return true end }");
-  const RunResult run = RunHost(Editor() + " --boot-scene " + (root / "bundles" / "scenes.abd").string() + " --frames 2");
+  const RunResult run = RunHost(Editor((root / "bundles" / "scenes.abd").string()) + " --frames 2");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("started by the stored scene"), std::string::npos) << run.output;
 }
