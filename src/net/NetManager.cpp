@@ -1,6 +1,7 @@
 #include "net/NetManager.h"
 
 #include <chrono>
+#include <iterator>
 
 #include "core/AppConst.h"
 #include "core/Logger.h"
@@ -109,8 +110,17 @@ void NetManager::Ping() {
 }
 
 void NetManager::OnReceive(const std::vector<std::uint8_t>& bytes, int count) {
+  // The frames of one receive are queued under one lock: taken per frame, the lock bounces between this
+  // thread and a drain running at the same time on the main thread.
+  std::vector<Message> frames;
   memStream.Append(bytes.data(), static_cast<std::size_t>(count),
-                   [](std::int32_t id, std::shared_ptr<ByteBuffer> buffer) { AddSocketMessage(id, std::move(buffer)); });
+                   [&frames](std::int32_t id, std::shared_ptr<ByteBuffer> buffer) {
+                     frames.emplace_back(id, std::move(buffer));
+                   });
+  if (frames.empty()) return;
+  std::lock_guard lock(lockQueueObject);
+  msgQueue.insert(msgQueue.end(), std::make_move_iterator(frames.begin()),
+                  std::make_move_iterator(frames.end()));
 }
 
 void NetManager::OnSocketConnected() { AddSocketMessage(Protocal::Connect, std::make_shared<ByteBuffer>()); }
