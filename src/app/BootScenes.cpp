@@ -3,6 +3,7 @@
 #include "core/GameMain.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "update/ResDownloadPanel.h"
 
 namespace HarlHost {
 
@@ -13,7 +14,7 @@ void AddEntry() { Engine::GameObject::Create("GameMain")->AddComponent<HarlGame:
 void RegisterBootScenes() {
   Engine::SceneManager::RegisterSceneBuilder("direct", [](Engine::Scene&) { AddEntry(); });
   Engine::SceneManager::RegisterSceneBuilder("update", [](Engine::Scene&) {
-    Engine::GameObject::Create("ResDownloadUI");
+    HarlGame::CreateResDownloadUI();
     AddEntry();
   });
 }
