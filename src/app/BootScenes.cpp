@@ -1,5 +1,6 @@
 #include "app/BootScenes.h"
 
+#include "app/PanelEcho.h"
 #include "core/GameMain.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -14,7 +15,7 @@ void AddEntry() { Engine::GameObject::Create("GameMain")->AddComponent<HarlGame:
 void RegisterBootScenes() {
   Engine::SceneManager::RegisterSceneBuilder("direct", [](Engine::Scene&) { AddEntry(); });
   Engine::SceneManager::RegisterSceneBuilder("update", [](Engine::Scene&) {
-    HarlGame::CreateResDownloadUI();
+    HarlGame::CreateResDownloadUI()->GetGameObject()->AddComponent<PanelEcho>();  // headless: no screen
     AddEntry();
   });
 }

@@ -92,16 +92,17 @@ int RunHost(const HostOptions& options) {
   run.maxFrames = options.frames;
   run.maxSeconds = options.seconds;
   run.paced = !options.fast;
-  // The first frame runs the start-up sequence; a failure there ends the run.
-  Engine::FrameLoop::RunFrame();
-  if (HarlGame::GameMain::StartupFailed()) {
-    Engine::FrameLoop::Shutdown();
-    return 1;
-  }
-  if (run.maxFrames > 0) --run.maxFrames;
-  const auto frames = Engine::FrameLoop::Run(run) + 1;
+  // A failed start-up — the sequence of the first frame, or a registration the hot update makes later —
+  // ends the run through the quit path, with a failure code.
+  const auto startupFailed = [] {
+    return HarlGame::GameMain::StartupFailed() || HarlGame::GameApp::RegistrationFailed();
+  };
+  Engine::FrameLoop::AddEarlyFrameStep("start-up watch", [startupFailed] {
+    if (startupFailed()) Engine::Application::Quit();
+  });
+  const auto frames = Engine::FrameLoop::Run(run);
   Engine::Console::Log("harlhost: quit after " + std::to_string(frames) + " frames");
-  return HarlGame::GameMain::StartupFailed() ? 1 : 0;
+  return startupFailed() ? 1 : 0;
 }
 
 }  // namespace HarlHost

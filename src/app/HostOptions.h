@@ -14,7 +14,7 @@ struct HostOptions {
   std::string persistentPath;  // default: <data path>/persistent
   std::string streamingPath;   // default: <data path>/StreamingAssets
   Engine::RuntimePlatform platform = Engine::RuntimePlatform::LinuxPlayer;
-  std::string bootScene = "direct";
+  std::string bootScene = "update";
   std::string configFile;
   std::vector<std::string> settings;  // "Field=Value"
   std::int64_t frames = -1;

@@ -19,7 +19,12 @@ void GameApp::Init() {
 }
 
 void GameApp::RegistAllSystem() {
-  for (const auto& system : s_systems) AddAppLogic(&system());
+  try {
+    for (const auto& system : s_systems) AddAppLogic(&system());
+  } catch (...) {
+    s_registrationFailed = true;
+    throw;
+  }
 }
 
 bool GameApp::AddAppLogic(Core::IAppLogic* logicSys) {

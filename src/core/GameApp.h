@@ -24,8 +24,11 @@ class GameApp : public Core::BehaviourSingleton<GameApp> {
   // Creates the empty list, switches off physics transform auto-sync, and registers the systems at once
   // unless an object "ResDownloadUI" is active itself (the hot update registers them later).
   void Init();
-  // Registers every logic system in order; synchronous: when it returns, each has run OnInit.
+  // Registers every logic system in order; synchronous: when it returns, each has run OnInit. An error
+  // raised by a registration is remembered (RegistrationFailed) and passed on.
   void RegistAllSystem();
+  static bool RegistrationFailed() { return s_registrationFailed; }
+  static void ClearRegistrationFailure() { s_registrationFailed = false; }
   // Registers one system: a duplicate or a failed OnInit is reported at FATAL (raising by default).
   bool AddAppLogic(Core::IAppLogic* logicSys);
   void RoleLogout();
@@ -47,6 +50,7 @@ class GameApp : public Core::BehaviourSingleton<GameApp> {
 
   std::optional<std::vector<Core::IAppLogic*>> _listLogicMgr;  // created by Init
   static inline std::vector<SystemGetter> s_systems;
+  static inline bool s_registrationFailed = false;
 };
 
 }  // namespace HarlGame
