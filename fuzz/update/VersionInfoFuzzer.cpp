@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The raw bytes as two version texts, split at the first newline.
   const auto cut = text.find('\n');
   try {
-    HarlGame::GameResDownload::compareResVersion(std::string(text.substr(0, cut)),
-                                                 cut == std::string_view::npos ? "" : std::string(text.substr(cut + 1)));
+    HarlGame::GameResDownload::compareResVersion(
+        std::string(text.substr(0, cut)),
+        cut == std::string_view::npos ? "" : std::string(text.substr(cut + 1)));
   } catch (const HarlGame::VersionInfoError&) {
   }
   return 0;

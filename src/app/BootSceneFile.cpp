@@ -13,9 +13,10 @@ namespace HarlHost {
 
 std::optional<std::string> OpenBootSceneFile(const std::string& path) {
   if (!Engine::ComponentTypes::IsRegistered("GameMain")) {
-    Engine::ComponentTypes::Register("GameMain", [](Engine::GameObject& object, const auto&) -> Engine::Component* {
-      return object.AddComponent<HarlGame::GameMain>();
-    });
+    Engine::ComponentTypes::Register("GameMain",
+                                     [](Engine::GameObject& object, const auto&) -> Engine::Component* {
+                                       return object.AddComponent<HarlGame::GameMain>();
+                                     });
   }
   // A protected bundle starts with the leading bytes its file name calls for.
   const std::string name = std::filesystem::path(path).filename().string();

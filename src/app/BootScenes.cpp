@@ -9,7 +9,9 @@
 namespace HarlHost {
 
 namespace {
-void AddEntry() { Engine::GameObject::Create("GameMain")->AddComponent<HarlGame::GameMain>(); }
+void AddEntry() {
+  Engine::GameObject::Create("GameMain")->AddComponent<HarlGame::GameMain>();
+}
 }  // namespace
 
 void RegisterBootScenes() {
@@ -20,6 +22,8 @@ void RegisterBootScenes() {
   });
 }
 
-std::vector<std::string> BootSceneNames() { return {"direct", "update"}; }
+std::vector<std::string> BootSceneNames() {
+  return {"direct", "update"};
+}
 
 }  // namespace HarlHost

@@ -25,7 +25,9 @@ namespace HarlHost {
 
 namespace {
 
-extern "C" void OnQuitSignal(int) { Engine::Application::Quit(); }
+extern "C" void OnQuitSignal(int) {
+  Engine::Application::Quit();
+}
 
 // The configuration file first, then every --set in order.
 void ApplyConfiguration(const HostOptions& options) {
@@ -76,9 +78,11 @@ int RunHost(const HostOptions& options) {
   RegisterBootScenes();
   std::string bootScene = options.bootScene;
   if (!Engine::SceneManager::HasSceneBuilder(bootScene)) {
-    const auto fromFile = std::filesystem::is_regular_file(bootScene) ? OpenBootSceneFile(bootScene) : std::nullopt;
+    const auto fromFile =
+        std::filesystem::is_regular_file(bootScene) ? OpenBootSceneFile(bootScene) : std::nullopt;
     if (!fromFile) {
-      Engine::Console::Error("unknown boot scene: " + bootScene + " (a built-in name or a bundle holding a scene)");
+      Engine::Console::Error("unknown boot scene: " + bootScene +
+                             " (a built-in name or a bundle holding a scene)");
       return 2;
     }
     bootScene = *fromFile;

@@ -42,9 +42,11 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
   app.add_option("--platform", platformName,
                  "android, ios, windows, osx, webgl, linux, windows-editor or editor")
       ->default_val("linux")
-      ->check(CLI::IsMember({"android", "ios", "windows", "osx", "webgl", "linux", "windows-editor", "editor"}));
-  app.add_option("--boot-scene", options.bootScene,
-                 "boot scene: update (the hot update registers the systems), direct, or a bundle holding a scene")
+      ->check(
+          CLI::IsMember({"android", "ios", "windows", "osx", "webgl", "linux", "windows-editor", "editor"}));
+  app.add_option(
+         "--boot-scene", options.bootScene,
+         "boot scene: update (the hot update registers the systems), direct, or a bundle holding a scene")
       ->default_val("update");
   app.add_option("--config", options.configFile, "JSON object of AppConst field names to values")
       ->check(CLI::ExistingFile);

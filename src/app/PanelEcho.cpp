@@ -32,8 +32,10 @@ void PanelEcho::OnLateUpdate() {
   }
   if (Engine::Transform* bar = root->Find("Panel/DownLoad/ProgressBar");
       bar != nullptr && bar->GetGameObject()->ActiveInHierarchy()) {
-    if (auto* slider = bar->GetGameObject()->GetComponent<Engine::UI::Slider>(); slider && slider->GetValue() > 0) {
-      line += (line.empty() ? "" : " | ") + std::to_string(static_cast<int>(std::lround(slider->GetValue() * 100))) + "%";
+    if (auto* slider = bar->GetGameObject()->GetComponent<Engine::UI::Slider>();
+        slider && slider->GetValue() > 0) {
+      line += (line.empty() ? "" : " | ") +
+              std::to_string(static_cast<int>(std::lround(slider->GetValue() * 100))) + "%";
     }
   }
   if (line == m_shown) return;

@@ -41,30 +41,32 @@ void RegisterEngineAssets(Binding::LuaState& lua) {
   Binding::Class<Engine::GameObjectTemplate>(lua, "Engine.GameObjectTemplate")
       .Property("name", [](const Engine::GameObjectTemplate& self) { return self.GetName(); })
       .Method("Instantiate", [](Engine::GameObjectTemplate& self) { return self.Instantiate(); })
-      .Method("Instantiate",
-              [](Engine::GameObjectTemplate& self, Engine::Transform* parent) { return self.Instantiate(parent); });
+      .Method("Instantiate", [](Engine::GameObjectTemplate& self, Engine::Transform* parent) {
+        return self.Instantiate(parent);
+      });
   Binding::Class<Engine::AudioClip>(lua, "Engine.AudioClip")
       .Property("name", [](const Engine::AudioClip& self) { return self.GetName(); })
       .Property("length", &Engine::AudioClip::length)
       .Property("samples", &Engine::AudioClip::samples)
       .Property("channels", &Engine::AudioClip::channels)
       .Property("frequency", &Engine::AudioClip::frequency);
-  Binding::Class<Engine::Shader>(lua, "Engine.Shader")
-      .Property("name", [](const Engine::Shader& self) { return self.GetName(); });
+  Binding::Class<Engine::Shader>(lua, "Engine.Shader").Property("name", [](const Engine::Shader& self) {
+    return self.GetName();
+  });
   Binding::Class<Engine::Material>(lua, "Engine.Material")
       .Property("name", [](const Engine::Material& self) { return self.GetName(); })
       .Property("shaderName", [](const Engine::Material& self) { return std::string(self.shaderName()); });
-  Binding::Class<Engine::Font>(lua, "Engine.Font")
-      .Property("name", [](const Engine::Font& self) { return self.GetName(); });
+  Binding::Class<Engine::Font>(lua, "Engine.Font").Property("name", [](const Engine::Font& self) {
+    return self.GetName();
+  });
   Binding::Class<Engine::BehaviourTreeAsset>(lua, "Engine.BehaviourTreeAsset")
       .Property("name", [](const Engine::BehaviourTreeAsset& self) { return self.GetName(); });
 }
 
 template <class Family>
 void RegisterOperationFamily(Binding::LuaState& lua, const char* name) {
-  Binding::Class<Family>(lua, name)
-      .template Base<AssetBundleLoadOperation>()
-      .Property("asset", [](Family& self) { return self.asset(); });
+  Binding::Class<Family>(lua, name).template Base<AssetBundleLoadOperation>().Property(
+      "asset", [](Family& self) { return self.asset(); });
 }
 
 void RegisterOperations(Binding::LuaState& lua) {
@@ -81,14 +83,14 @@ void RegisterOperations(Binding::LuaState& lua) {
       .Property("asset", [](AssetBundleLoadAssetOperation& self) { return self.GetAsset<Engine::Object>(); });
   RegisterOperationFamily<AssetBundleLoadGameObjectOperationBase>(
       lua, "HarlGame.AssetBundles.AssetBundleLoadGameObjectOperationBase");
-  RegisterOperationFamily<AssetBundleLoadSpriteOperationBase>(lua,
-                                                             "HarlGame.AssetBundles.AssetBundleLoadSpriteOperationBase");
+  RegisterOperationFamily<AssetBundleLoadSpriteOperationBase>(
+      lua, "HarlGame.AssetBundles.AssetBundleLoadSpriteOperationBase");
   RegisterOperationFamily<AssetBundleLoadTextAssetOperationBase>(
       lua, "HarlGame.AssetBundles.AssetBundleLoadTextAssetOperationBase");
   RegisterOperationFamily<AssetBundleLoadAudioClipOperationBase>(
       lua, "HarlGame.AssetBundles.AssetBundleLoadAudioClipOperationBase");
-  RegisterOperationFamily<AssetBundleLoadShaderOperationBase>(lua,
-                                                             "HarlGame.AssetBundles.AssetBundleLoadShaderOperationBase");
+  RegisterOperationFamily<AssetBundleLoadShaderOperationBase>(
+      lua, "HarlGame.AssetBundles.AssetBundleLoadShaderOperationBase");
   Binding::Class<LuaStringBuffer>(lua, "HarlGame.LuaStringBuffer")
       .Constructor<std::vector<std::uint8_t>>()
       .Field("buffer", &LuaStringBuffer::buffer);
@@ -108,7 +110,8 @@ void RegisterResourceManager(Binding::LuaState& lua) {
       .Method("LoadAssetAsync",
               [](ResourceManager& self, const std::string& path, const std::string& typeName) {
                 const auto type = Engine::AssetTypeFromName(typeName);
-                if (!type) throw Engine::ArgumentError("LoadAssetAsync: unknown asset type '" + typeName + "'");
+                if (!type)
+                  throw Engine::ArgumentError("LoadAssetAsync: unknown asset type '" + typeName + "'");
                 return self.LoadAssetAsync(path, *type);
               })
       .Method("LoadGameObjectAsync", &ResourceManager::LoadGameObjectAsync)
@@ -120,15 +123,18 @@ void RegisterResourceManager(Binding::LuaState& lua) {
       .Method("ClearUnusedRes", &ResourceManager::ClearUnusedRes)
       .Method("DumpAssetBundleInfo", &ResourceManager::DumpAssetBundleInfo)
       .Method("DumpResAssetbundleLoad", &ResourceManager::DumpResAssetbundleLoad)
-      .Method("GetGameObjectAsset", [](ResourceManager& self, AssetBundleLoadAssetOperation* op) {
-        return op ? self.GetGameObjectAsset(*op) : Engine::Handle<Engine::GameObjectTemplate>();
-      })
-      .Method("GetExternalBehaviorAsset", [](ResourceManager& self, AssetBundleLoadAssetOperation* op) {
-        return op ? self.GetExternalBehaviorAsset(*op) : Engine::Handle<Engine::BehaviourTreeAsset>();
-      })
-      .Method("GetMaterialAsset", [](ResourceManager& self, AssetBundleLoadAssetOperation* op) {
-        return op ? self.GetMaterialAsset(*op) : Engine::Handle<Engine::Material>();
-      })
+      .Method("GetGameObjectAsset",
+              [](ResourceManager& self, AssetBundleLoadAssetOperation* op) {
+                return op ? self.GetGameObjectAsset(*op) : Engine::Handle<Engine::GameObjectTemplate>();
+              })
+      .Method("GetExternalBehaviorAsset",
+              [](ResourceManager& self, AssetBundleLoadAssetOperation* op) {
+                return op ? self.GetExternalBehaviorAsset(*op) : Engine::Handle<Engine::BehaviourTreeAsset>();
+              })
+      .Method("GetMaterialAsset",
+              [](ResourceManager& self, AssetBundleLoadAssetOperation* op) {
+                return op ? self.GetMaterialAsset(*op) : Engine::Handle<Engine::Material>();
+              })
       .Method("GeFontAsset", [](ResourceManager& self, AssetBundleLoadAssetOperation* op) {
         return op ? self.GeFontAsset(*op) : Engine::Handle<Engine::Font>();
       });

@@ -11,7 +11,9 @@ std::vector<std::function<void()>>& Forgetters() {
 }
 }  // namespace
 
-void Add(std::function<void()> forget) { Forgetters().push_back(std::move(forget)); }
+void Add(std::function<void()> forget) {
+  Forgetters().push_back(std::move(forget));
+}
 
 void ForgetAllForTests() {
   auto forgetters = std::move(Forgetters());

@@ -9,7 +9,9 @@
 
 namespace HarlGame {
 
-void GameApp::SetLogicSystems(std::vector<SystemGetter> systems) { s_systems = std::move(systems); }
+void GameApp::SetLogicSystems(std::vector<SystemGetter> systems) {
+  s_systems = std::move(systems);
+}
 
 void GameApp::Init() {
   _listLogicMgr.emplace();

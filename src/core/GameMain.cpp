@@ -11,7 +11,9 @@
 
 namespace HarlGame {
 
-void GameMain::SetStartupSteps(StartupSteps steps) { s_steps = std::move(steps); }
+void GameMain::SetStartupSteps(StartupSteps steps) {
+  s_steps = std::move(steps);
+}
 
 void GameMain::OnStart() {
   Engine::Application::SetTargetFrameRate(30);

@@ -1,8 +1,9 @@
 #pragma once
 // The boot scene's entry component. When it starts (once) it sets 30 frames per second and no screen
 // sleep, then runs the start-up sequence InitApps:
-//   install the log handler -> AppConst::Init -> host configuration -> GameApp::Init (registers the logic systems unless the
-//   download panel is up) -> create the resource manager -> initialise the SDK bridge -> MiniGameConfig.
+//   install the log handler -> AppConst::Init -> host configuration -> GameApp::Init (registers the logic
+//   systems unless the download panel is up) -> create the resource manager -> initialise the SDK bridge ->
+//   MiniGameConfig.
 // The resource manager and the SDK bridge live in higher layers; the host executable supplies those two
 // steps. An error raised by a step ends the sequence there (the engine reports it). Main thread only.
 #include <functional>

@@ -8,7 +8,9 @@
 
 namespace HarlGame {
 
-void Loom::QueueOnMainThread(Action taction, std::any tparam) { QueueOnMainThread(std::move(taction), std::move(tparam), 0.0f); }
+void Loom::QueueOnMainThread(Action taction, std::any tparam) {
+  QueueOnMainThread(std::move(taction), std::move(tparam), 0.0f);
+}
 
 void Loom::QueueOnMainThread(Action taction, std::any tparam, float time) {
   instance();  // makes sure the component exists

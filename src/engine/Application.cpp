@@ -13,15 +13,24 @@ std::atomic<bool> g_quitRequested{false};
 
 const char* RuntimePlatformName(RuntimePlatform platform) {
   switch (platform) {
-    case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::WindowsEditor: return "WindowsEditor";
-    case RuntimePlatform::OSXEditor: return "OSXEditor";
-    case RuntimePlatform::LinuxEditor: return "LinuxEditor";
+    case RuntimePlatform::Android:
+      return "Android";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
+    case RuntimePlatform::WindowsPlayer:
+      return "WindowsPlayer";
+    case RuntimePlatform::OSXPlayer:
+      return "OSXPlayer";
+    case RuntimePlatform::WebGLPlayer:
+      return "WebGLPlayer";
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::WindowsEditor:
+      return "WindowsEditor";
+    case RuntimePlatform::OSXEditor:
+      return "OSXEditor";
+    case RuntimePlatform::LinuxEditor:
+      return "LinuxEditor";
   }
   return "LinuxPlayer";
 }
@@ -41,9 +50,15 @@ void Application::SetPersistentDataPath(std::string path) {
   PersistentSettings::Close();
 }
 
-void Application::Quit() { g_quitRequested.store(true); }
-bool Application::IsQuitRequested() { return g_quitRequested.load(); }
-void Application::ClearQuitRequest() { g_quitRequested.store(false); }
+void Application::Quit() {
+  g_quitRequested.store(true);
+}
+bool Application::IsQuitRequested() {
+  return g_quitRequested.load();
+}
+void Application::ClearQuitRequest() {
+  g_quitRequested.store(false);
+}
 
 void Application::OpenURL(const std::string& url) {
   s_openedUrls.push_back(url);
@@ -54,7 +69,9 @@ void Application::OpenURL(const std::string& url) {
   }
 }
 
-void Application::SetUrlHandler(UrlHandler handler) { s_urlHandler = std::move(handler); }
+void Application::SetUrlHandler(UrlHandler handler) {
+  s_urlHandler = std::move(handler);
+}
 
 void Application::Reset() {
   s_platform = RuntimePlatform::LinuxPlayer;

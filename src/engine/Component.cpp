@@ -5,7 +5,9 @@
 
 namespace Engine {
 
-Transform* Component::GetTransform() const { return m_gameObject ? m_gameObject->GetTransform() : nullptr; }
+Transform* Component::GetTransform() const {
+  return m_gameObject ? m_gameObject->GetTransform() : nullptr;
+}
 
 void Component::OnObjectDestroy() {
   if (m_gameObject != nullptr) m_gameObject->Detach(this);
@@ -21,7 +23,8 @@ void Behaviour::SetEnabled(bool enabled) {
 }
 
 bool Behaviour::IsActiveAndEnabled() const {
-  return m_enabled && GetGameObject() != nullptr && GetGameObject()->ActiveInHierarchy() && !IsDestroyPending();
+  return m_enabled && GetGameObject() != nullptr && GetGameObject()->ActiveInHierarchy() &&
+         !IsDestroyPending();
 }
 
 void Behaviour::EnsureAwake() {
@@ -44,7 +47,9 @@ void Behaviour::UpdateEnabledState() {
   }
 }
 
-void Behaviour::OnHierarchyActiveChanged(bool) { UpdateEnabledState(); }
+void Behaviour::OnHierarchyActiveChanged(bool) {
+  UpdateEnabledState();
+}
 
 void Behaviour::OnObjectDestroy() {
   if (m_enabledState) {

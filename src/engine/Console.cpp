@@ -11,11 +11,16 @@ namespace Engine {
 
 const char* LogTypeName(LogType type) {
   switch (type) {
-    case LogType::Log: return "log";
-    case LogType::Warning: return "warning";
-    case LogType::Error: return "error";
-    case LogType::Assert: return "assert";
-    case LogType::Exception: return "exception";
+    case LogType::Log:
+      return "log";
+    case LogType::Warning:
+      return "warning";
+    case LogType::Error:
+      return "error";
+    case LogType::Assert:
+      return "assert";
+    case LogType::Exception:
+      return "exception";
   }
   return "log";
 }
@@ -44,11 +49,17 @@ std::mutex& StderrMutex() {
 void WriteToStderr(LogType type, std::string_view text, std::string_view stackTrace) {
   const char* mark = "";
   switch (type) {
-    case LogType::Log: mark = ""; break;
-    case LogType::Warning: mark = "[warning] "; break;
+    case LogType::Log:
+      mark = "";
+      break;
+    case LogType::Warning:
+      mark = "[warning] ";
+      break;
     case LogType::Error:
     case LogType::Assert:
-    case LogType::Exception: mark = "[error] "; break;
+    case LogType::Exception:
+      mark = "[error] ";
+      break;
   }
   std::lock_guard lock(StderrMutex());
   std::fprintf(stderr, "%s%.*s\n", mark, static_cast<int>(text.size()), text.data());
@@ -62,9 +73,15 @@ void WriteToStderr(LogType type, std::string_view text, std::string_view stackTr
 
 namespace Console {
 
-void Log(std::string_view text) { Write(LogType::Log, text); }
-void Warning(std::string_view text) { Write(LogType::Warning, text); }
-void Error(std::string_view text) { Write(LogType::Error, text); }
+void Log(std::string_view text) {
+  Write(LogType::Log, text);
+}
+void Warning(std::string_view text) {
+  Write(LogType::Warning, text);
+}
+void Error(std::string_view text) {
+  Write(LogType::Error, text);
+}
 
 void Write(LogType type, std::string_view text, std::string_view stackTrace) {
   ConsoleSink sink;

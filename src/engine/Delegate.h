@@ -13,9 +13,9 @@
 namespace Engine {
 
 struct DelegateIdentity {
-  const void* target = nullptr;                // bound object or state; null for free functions
-  std::array<std::uintptr_t, 3> method{};      // raw bytes of the function or member pointer, or a script id
-  const std::type_info* signature = nullptr;   // two signatures never name the same listener
+  const void* target = nullptr;               // bound object or state; null for free functions
+  std::array<std::uintptr_t, 3> method{};     // raw bytes of the function or member pointer, or a script id
+  const std::type_info* signature = nullptr;  // two signatures never name the same listener
 
   bool operator==(const DelegateIdentity& other) const {
     return target == other.target && method == other.method &&

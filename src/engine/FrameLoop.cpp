@@ -87,7 +87,8 @@ std::int64_t FrameLoop::Run(const RunOptions& options) {
     ++frames;
     const int fps = Application::targetFrameRate();
     if (options.paced && fps > 0) {
-      nextFrame += std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+      nextFrame +=
+          std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
       const auto now = SteadyClock::now();
       if (nextFrame > now) {
         std::this_thread::sleep_until(nextFrame);
@@ -112,7 +113,9 @@ void FrameLoop::SetPaused(bool paused) {
   ForEachOnActiveObject("OnApplicationPause", [paused](Behaviour& b) { b.OnApplicationPause(paused); });
 }
 
-bool FrameLoop::IsPaused() { return State().paused; }
+bool FrameLoop::IsPaused() {
+  return State().paused;
+}
 
 void FrameLoop::AddEarlyFrameStep(std::string name, std::function<void()> step) {
   State().earlySteps.emplace_back(std::move(name), std::move(step));

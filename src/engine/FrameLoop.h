@@ -1,8 +1,8 @@
 #pragma once
 // The engine loop. One frame runs these steps in order:
-//   time (the clock is sampled) -> input (the fed state is published) -> frame steps added by subsystems (input) -> start (behaviours that are
-//   new and enabled) -> update -> routines -> late update -> end of frame (routines waiting for it, then
-//   OnEndOfFrame) -> deferred destruction.
+//   time (the clock is sampled) -> input (the fed state is published) -> frame steps added by subsystems
+//   (input) -> start (behaviours that are new and enabled) -> update -> routines -> late update -> end of
+//   frame (routines waiting for it, then OnEndOfFrame) -> deferred destruction.
 // Run() repeats frames, pacing them to Application::targetFrameRate unless pacing is off (headless mode
 // runs frames back to back), until a quit is requested or a frame/time limit is reached, then shuts down:
 // OnApplicationQuit to every behaviour, then every scene (the persistent one too) is destroyed.

@@ -22,7 +22,8 @@ namespace {
 
 GameObject* FindIn(std::string_view nameOrPath, bool includeInactive) {
   auto usable = [includeInactive](GameObject* object) {
-    return object != nullptr && !object->IsDestroyPending() && (includeInactive || object->ActiveInHierarchy());
+    return object != nullptr && !object->IsDestroyPending() &&
+           (includeInactive || object->ActiveInHierarchy());
   };
   std::vector<Scene*> scenes = SceneManager::LoadedScenes();
   scenes.push_back(SceneManager::PersistentScene());
@@ -62,8 +63,12 @@ GameObject* FindIn(std::string_view nameOrPath, bool includeInactive) {
 
 }  // namespace
 
-GameObject* GameObject::Find(std::string_view nameOrPath) { return FindIn(nameOrPath, false); }
-GameObject* GameObject::FindIncludingInactive(std::string_view nameOrPath) { return FindIn(nameOrPath, true); }
+GameObject* GameObject::Find(std::string_view nameOrPath) {
+  return FindIn(nameOrPath, false);
+}
+GameObject* GameObject::FindIncludingInactive(std::string_view nameOrPath) {
+  return FindIn(nameOrPath, true);
+}
 
 bool GameObject::ActiveInHierarchy() const {
   for (const Transform* t = m_transform; t != nullptr; t = t->GetParent()) {
@@ -107,12 +112,15 @@ void GameObject::Attach(Component* component) {
   component->OnHierarchyActiveChanged(ActiveInHierarchy());
 }
 
-void GameObject::Detach(Component* component) { std::erase(m_components, component); }
+void GameObject::Detach(Component* component) {
+  std::erase(m_components, component);
+}
 
 void GameObject::OnObjectDestroy() {
   // Children first, then components, then the transform.
   const std::vector<Transform*> children = m_transform->Children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) Object::DestroyImmediate((*it)->GetGameObject());
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    Object::DestroyImmediate((*it)->GetGameObject());
   const std::vector<Component*> components = m_components;
   for (auto it = components.rbegin(); it != components.rend(); ++it) {
     if (*it != m_transform) Object::DestroyImmediate(*it);

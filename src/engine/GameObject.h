@@ -87,7 +87,7 @@ class GameObject final : public Object {
 
   Transform* m_transform = nullptr;
   std::vector<Component*> m_components;  // owned by the object table; removed here when destroyed
-  Scene* m_scene = nullptr;               // set on roots; children ask their root
+  Scene* m_scene = nullptr;              // set on roots; children ask their root
   bool m_activeSelf = true;
   int m_layer = 0;
 };

@@ -7,7 +7,9 @@
 namespace Engine {
 
 namespace {
-bool ValidButton(int button) { return button >= 0 && button < 3; }
+bool ValidButton(int button) {
+  return button >= 0 && button < 3;
+}
 }  // namespace
 
 Touch Input::GetTouch(int index) {
@@ -18,7 +20,9 @@ Touch Input::GetTouch(int index) {
   return s_current.touches[static_cast<std::size_t>(index)];
 }
 
-bool Input::GetMouseButton(int button) { return ValidButton(button) && s_current.buttons[button]; }
+bool Input::GetMouseButton(int button) {
+  return ValidButton(button) && s_current.buttons[button];
+}
 
 bool Input::GetMouseButtonDown(int button) {
   return ValidButton(button) && s_current.buttons[button] && !s_previousButtons[button];

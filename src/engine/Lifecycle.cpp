@@ -16,7 +16,9 @@ std::vector<Handle<Behaviour>>& Tracked() {
 }
 }  // namespace
 
-void Track(Behaviour* behaviour) { Tracked().emplace_back(behaviour); }
+void Track(Behaviour* behaviour) {
+  Tracked().emplace_back(behaviour);
+}
 
 std::vector<Handle<Behaviour>> Snapshot() {
   auto& tracked = Tracked();
@@ -24,7 +26,9 @@ std::vector<Handle<Behaviour>> Snapshot() {
   return tracked;
 }
 
-void StopRoutinesOf(const Behaviour* behaviour) { Routines::StopAllOf(behaviour); }
+void StopRoutinesOf(const Behaviour* behaviour) {
+  Routines::StopAllOf(behaviour);
+}
 
 void ReportException(const Object* object, std::string_view callback, std::string_view what) {
   std::string text;
@@ -38,6 +42,8 @@ void ReportException(const Object* object, std::string_view callback, std::strin
   Console::Write(LogType::Exception, text);
 }
 
-void Clear() { Tracked().clear(); }
+void Clear() {
+  Tracked().clear();
+}
 
 }  // namespace Engine::Lifecycle

@@ -86,15 +86,29 @@ class ObjectTable {
 
 Object::~Object() = default;
 
-void Object::Register(std::unique_ptr<Object> object) { ObjectTable::Instance().Add(std::move(object)); }
-void Object::Destroy(Object* object) { ObjectTable::Instance().RequestDestroy(object); }
-void Object::DestroyImmediate(Object* object) { ObjectTable::Instance().DestroyNow(object); }
-Object* Object::Resolve(ObjectId id) { return ObjectTable::Instance().Resolve(id); }
+void Object::Register(std::unique_ptr<Object> object) {
+  ObjectTable::Instance().Add(std::move(object));
+}
+void Object::Destroy(Object* object) {
+  ObjectTable::Instance().RequestDestroy(object);
+}
+void Object::DestroyImmediate(Object* object) {
+  ObjectTable::Instance().DestroyNow(object);
+}
+Object* Object::Resolve(ObjectId id) {
+  return ObjectTable::Instance().Resolve(id);
+}
 
 namespace ObjectLifetime {
-void ProcessPendingDestroys() { ObjectTable::Instance().ProcessPending(); }
-std::size_t LiveCount() { return ObjectTable::Instance().LiveCount(); }
-void DestroyAll() { ObjectTable::Instance().DestroyAll(); }
+void ProcessPendingDestroys() {
+  ObjectTable::Instance().ProcessPending();
+}
+std::size_t LiveCount() {
+  return ObjectTable::Instance().LiveCount();
+}
+void DestroyAll() {
+  ObjectTable::Instance().DestroyAll();
+}
 }  // namespace ObjectLifetime
 
 }  // namespace Engine

@@ -17,7 +17,7 @@
 namespace Engine {
 
 struct ObjectId {
-  std::uint32_t slot = 0;        // 0 is never used, so a default id is null
+  std::uint32_t slot = 0;  // 0 is never used, so a default id is null
   std::uint32_t generation = 0;
   bool operator==(const ObjectId&) const = default;
   explicit operator bool() const { return slot != 0; }
@@ -79,7 +79,8 @@ class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
-  Handle(const T* object) : m_id(object ? object->Id() : ObjectId{}) {}  // NOLINT(google-explicit-constructor)
+  Handle(const T* object)
+      : m_id(object ? object->Id() : ObjectId{}) {}  // NOLINT(google-explicit-constructor)
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
   Handle(const Handle<U>& other) : m_id(other.Id()) {}  // NOLINT(google-explicit-constructor)
 

@@ -97,8 +97,9 @@ class Statement {
 
 template <class T>
 void Put(std::string_view key, Kind kind, T value) {
-  Statement stmt("INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
-                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+  Statement stmt(
+      "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
   stmt.Bind(1, key).Bind(2, static_cast<int>(kind)).Bind(3, value);
   stmt.Step();
 }
@@ -126,13 +127,17 @@ std::string PersistentSettings::GetString(std::string_view key, std::string_view
   return value ? *value : std::string(defaultValue);
 }
 
-void PersistentSettings::SetString(std::string_view key, std::string_view value) { Put(key, kString, value); }
+void PersistentSettings::SetString(std::string_view key, std::string_view value) {
+  Put(key, kString, value);
+}
 
 int PersistentSettings::GetInt(std::string_view key, int defaultValue) {
   return Get(key, kInt, [](sqlite3_stmt* s) { return sqlite3_column_int(s, 0); }).value_or(defaultValue);
 }
 
-void PersistentSettings::SetInt(std::string_view key, int value) { Put(key, kInt, value); }
+void PersistentSettings::SetInt(std::string_view key, int value) {
+  Put(key, kInt, value);
+}
 
 float PersistentSettings::GetFloat(std::string_view key, float defaultValue) {
   return Get(key, kFloat, [](sqlite3_stmt* s) { return static_cast<float>(sqlite3_column_double(s, 0)); })
@@ -155,8 +160,12 @@ void PersistentSettings::DeleteKey(std::string_view key) {
   stmt.Step();
 }
 
-void PersistentSettings::DeleteAll() { Statement("DELETE FROM settings").Step(); }
+void PersistentSettings::DeleteAll() {
+  Statement("DELETE FROM settings").Step();
+}
 
-void PersistentSettings::Close() { Store::Instance().Close(); }
+void PersistentSettings::Close() {
+  Store::Instance().Close();
+}
 
 }  // namespace Engine

@@ -78,11 +78,16 @@ void Resume(const std::shared_ptr<RoutineState>& state) {
 bool Holds(const WaitCondition& wait) {
   switch (wait.kind) {
     case WaitCondition::Kind::None:
-    case WaitCondition::Kind::NextFrame: return true;
-    case WaitCondition::Kind::Seconds: return Time::timeAsDouble() >= wait.until;
-    case WaitCondition::Kind::RealtimeSeconds: return Time::realtimeSinceStartup() >= wait.until;
-    case WaitCondition::Kind::EndOfFrame: return false;
-    case WaitCondition::Kind::Predicate: return wait.ready();
+    case WaitCondition::Kind::NextFrame:
+      return true;
+    case WaitCondition::Kind::Seconds:
+      return Time::timeAsDouble() >= wait.until;
+    case WaitCondition::Kind::RealtimeSeconds:
+      return Time::realtimeSinceStartup() >= wait.until;
+    case WaitCondition::Kind::EndOfFrame:
+      return false;
+    case WaitCondition::Kind::Predicate:
+      return wait.ready();
   }
   return true;
 }
@@ -91,19 +96,29 @@ void Prune() {
   std::erase_if(Running(), [](const auto& state) { return state->done; });
 }
 
-bool OwnerGone(const RoutineState& state) { return state.owner && Object::Resolve(state.owner) == nullptr; }
+bool OwnerGone(const RoutineState& state) {
+  return state.owner && Object::Resolve(state.owner) == nullptr;
+}
 
 }  // namespace
 
-bool RoutineHandle::IsDone() const { return !m_state || m_state->done; }
-bool RoutineHandle::Failed() const { return m_state && m_state->failed; }
-void RoutineHandle::Stop() const { Routines::Stop(*this); }
+bool RoutineHandle::IsDone() const {
+  return !m_state || m_state->done;
+}
+bool RoutineHandle::Failed() const {
+  return m_state && m_state->failed;
+}
+void RoutineHandle::Stop() const {
+  Routines::Stop(*this);
+}
 
 bool Routine::Suspend::await_ready() const noexcept {
   if (child) return child->done;
   switch (condition.kind) {
-    case WaitCondition::Kind::Predicate: return condition.ready();
-    default: return false;
+    case WaitCondition::Kind::Predicate:
+      return condition.ready();
+    default:
+      return false;
   }
 }
 
@@ -127,25 +142,31 @@ Routine::Suspend Routine::promise_type::await_transform(WaitForEndOfFrame) {
 }
 
 Routine::Suspend Routine::promise_type::await_transform(WaitForSeconds seconds) {
-  return Suspend{this, WaitCondition{WaitCondition::Kind::Seconds, Time::timeAsDouble() + seconds.seconds, {}, 0},
+  return Suspend{this,
+                 WaitCondition{WaitCondition::Kind::Seconds, Time::timeAsDouble() + seconds.seconds, {}, 0},
                  nullptr};
 }
 
 Routine::Suspend Routine::promise_type::await_transform(WaitForSecondsRealtime seconds) {
-  return Suspend{
-      this,
-      WaitCondition{WaitCondition::Kind::RealtimeSeconds, double(Time::realtimeSinceStartup()) + seconds.seconds, {}, 0},
-      nullptr};
+  return Suspend{this,
+                 WaitCondition{WaitCondition::Kind::RealtimeSeconds,
+                               double(Time::realtimeSinceStartup()) + seconds.seconds,
+                               {},
+                               0},
+                 nullptr};
 }
 
-Routine::Suspend Routine::promise_type::await_transform(WaitUntil until) { return Predicate(std::move(until.predicate)); }
+Routine::Suspend Routine::promise_type::await_transform(WaitUntil until) {
+  return Predicate(std::move(until.predicate));
+}
 
 Routine::Suspend Routine::promise_type::await_transform(Routine&& child) {
   const Object* owner = state->owner ? Object::Resolve(state->owner) : nullptr;
   RoutineHandle started = Routines::Start(std::move(child), owner);
   started.State()->awaited = true;
-  return Suspend{this, WaitCondition{WaitCondition::Kind::Predicate, 0.0, [s = started.State()] { return s->done; }, 0},
-                 started.State()};
+  return Suspend{
+      this, WaitCondition{WaitCondition::Kind::Predicate, 0.0, [s = started.State()] { return s->done; }, 0},
+      started.State()};
 }
 
 Routine::Suspend Routine::promise_type::await_transform(RoutineHandle handle) {

@@ -100,7 +100,9 @@ void SceneManager::UnregisterSceneBuilder(std::string_view name) {
   if (auto it = builders.find(name); it != builders.end()) builders.erase(it);
 }
 
-bool SceneManager::HasSceneBuilder(std::string_view name) { return State().builders.contains(name); }
+bool SceneManager::HasSceneBuilder(std::string_view name) {
+  return State().builders.contains(name);
+}
 
 Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
   auto& state = State();

@@ -20,9 +20,13 @@ void Time::SetClock(std::shared_ptr<Clock> clock) {
   Reset();
 }
 
-Clock& Time::GetClock() { return *CurrentClock(); }
+Clock& Time::GetClock() {
+  return *CurrentClock();
+}
 
-float Time::realtimeSinceStartup() { return static_cast<float>(GetClock().NowSeconds() - s_startup); }
+float Time::realtimeSinceStartup() {
+  return static_cast<float>(GetClock().NowSeconds() - s_startup);
+}
 
 void Time::BeginFrame() {
   const double now = GetClock().NowSeconds();

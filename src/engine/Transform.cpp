@@ -121,15 +121,29 @@ glm::vec3 Transform::GetLossyScale() const {
   return m_parent ? m_parent->GetLossyScale() * localScale : localScale;
 }
 
-glm::vec3 Transform::GetEulerAngles() const { return glm::degrees(glm::eulerAngles(GetRotation())); }
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
-glm::vec3 Transform::GetLocalEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation)); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = glm::quat(glm::radians(degrees)); }
+glm::vec3 Transform::GetEulerAngles() const {
+  return glm::degrees(glm::eulerAngles(GetRotation()));
+}
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+  SetRotation(glm::quat(glm::radians(degrees)));
+}
+glm::vec3 Transform::GetLocalEulerAngles() const {
+  return glm::degrees(glm::eulerAngles(localRotation));
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+  localRotation = glm::quat(glm::radians(degrees));
+}
 
 // Left-handed, y-up axes: forward is +z.
-glm::vec3 Transform::Forward() const { return GetRotation() * glm::vec3(0.0f, 0.0f, 1.0f); }
-glm::vec3 Transform::Right() const { return GetRotation() * glm::vec3(1.0f, 0.0f, 0.0f); }
-glm::vec3 Transform::Up() const { return GetRotation() * glm::vec3(0.0f, 1.0f, 0.0f); }
+glm::vec3 Transform::Forward() const {
+  return GetRotation() * glm::vec3(0.0f, 0.0f, 1.0f);
+}
+glm::vec3 Transform::Right() const {
+  return GetRotation() * glm::vec3(1.0f, 0.0f, 0.0f);
+}
+glm::vec3 Transform::Up() const {
+  return GetRotation() * glm::vec3(0.0f, 1.0f, 0.0f);
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
   return glm::vec3(LocalToWorldMatrix() * glm::vec4(point, 1.0f));
@@ -139,7 +153,9 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
   return glm::vec3(glm::inverse(LocalToWorldMatrix()) * glm::vec4(point, 1.0f));
 }
 
-glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const { return GetRotation() * direction; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const {
+  return GetRotation() * direction;
+}
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
   const glm::vec3 direction = target - GetPosition();
@@ -152,7 +168,9 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
   SetRotation(glm::quat_cast(glm::mat3(right, up, forward)));
 }
 
-void Transform::Translate(const glm::vec3& offset) { SetPosition(GetPosition() + offset); }
+void Transform::Translate(const glm::vec3& offset) {
+  SetPosition(GetPosition() + offset);
+}
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
   localRotation = localRotation * glm::quat(glm::radians(eulerDegrees));

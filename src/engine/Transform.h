@@ -39,9 +39,9 @@ class Transform final : public Component {
   glm::quat GetRotation() const;
   void SetRotation(const glm::quat& rotation);
   glm::vec3 GetLossyScale() const;
-  glm::vec3 GetEulerAngles() const;         // degrees
+  glm::vec3 GetEulerAngles() const;  // degrees
   void SetEulerAngles(const glm::vec3& degrees);
-  glm::vec3 GetLocalEulerAngles() const;    // degrees
+  glm::vec3 GetLocalEulerAngles() const;  // degrees
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
   glm::vec3 Forward() const;
@@ -51,7 +51,7 @@ class Transform final : public Component {
   glm::vec3 InverseTransformPoint(const glm::vec3& point) const;
   glm::vec3 TransformDirection(const glm::vec3& direction) const;
   void LookAt(const glm::vec3& target, const glm::vec3& worldUp = {0.0f, 1.0f, 0.0f});
-  void Translate(const glm::vec3& offset);  // in world space
+  void Translate(const glm::vec3& offset);     // in world space
   void Rotate(const glm::vec3& eulerDegrees);  // about the local axes
 
  protected:

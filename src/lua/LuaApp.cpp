@@ -33,16 +33,21 @@ void CallIfSet(const Callback& callback) {
 
 }  // namespace
 
-void LuaApp::AddRegistration(Registration registration) { Registrations().push_back(std::move(registration)); }
+void LuaApp::AddRegistration(Registration registration) {
+  Registrations().push_back(std::move(registration));
+}
 
-LuaApp::LuaApp() { Registered(m_luaEnv); }
+LuaApp::LuaApp() {
+  Registered(m_luaEnv);
+}
 
 std::optional<std::vector<std::uint8_t>> LuaApp::LuaLoaderFromRes(std::string& filePath) {
   std::replace(filePath.begin(), filePath.end(), '.', '/');
   if (!filePath.ends_with(".lua")) filePath += ".lua";
 
   if (AppConst::EditorMode) {
-    auto bytes = FileUtil::ReadFile(Engine::Application::dataPath() + "/" + AppConst::SrcDir + "/" + filePath);
+    auto bytes =
+        FileUtil::ReadFile(Engine::Application::dataPath() + "/" + AppConst::SrcDir + "/" + filePath);
     if (bytes && !bytes->empty()) return bytes;
     return std::nullopt;
   }
@@ -68,7 +73,9 @@ void LuaApp::InitLuaLoader() {
   });
 }
 
-void LuaApp::InitLuaLib() { m_luaEnv.Run("require(\"Main\")", "chunk"); }
+void LuaApp::InitLuaLib() {
+  m_luaEnv.Run("require(\"Main\")", "chunk");
+}
 
 void LuaApp::InitLuaFunction() {
   auto main = m_luaEnv.GetGlobal<std::optional<Binding::LuaTable>>("Main");
@@ -94,8 +101,12 @@ bool LuaApp::OnInit() {
   return false;
 }
 
-void LuaApp::OnStart() { CallIfSet(m_startAction); }
-void LuaApp::OnUpdate() { CallIfSet(m_updateAction); }
+void LuaApp::OnStart() {
+  CallIfSet(m_startAction);
+}
+void LuaApp::OnUpdate() {
+  CallIfSet(m_updateAction);
+}
 
 void LuaApp::OnLateUpdate() {
   CallIfSet(m_lateUpdateAction);

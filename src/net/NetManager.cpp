@@ -22,10 +22,13 @@ void NetManager::SetLuaEnvProvider(std::function<Binding::LuaState*()> provider)
 
 NetManager::NetManager() = default;
 
-NetManager::~NetManager() { StopHeartbeat(); }
+NetManager::~NetManager() {
+  StopHeartbeat();
+}
 
 Network::TcpSocket& NetManager::Connection() const {
-  if (!socket) throw Engine::InvalidOperationError("NetManager: the network manager has not been initialised");
+  if (!socket)
+    throw Engine::InvalidOperationError("NetManager: the network manager has not been initialised");
   return *socket;
 }
 
@@ -37,8 +40,9 @@ void NetManager::SendConnect() {
 void NetManager::SendMessage(const ByteBuffer& buffer) {
   const std::int32_t written = buffer.Position();
   if (written < 3 || written > 65538 || written > buffer.Length()) {
-    throw Engine::ArgumentError("SendMessage: a message holds 3 to 65538 written bytes (id, header byte, body), not " +
-                                std::to_string(written));
+    throw Engine::ArgumentError(
+        "SendMessage: a message holds 3 to 65538 written bytes (id, header byte, body), not " +
+        std::to_string(written));
   }
   const std::uint32_t length = static_cast<std::uint32_t>(written - 3);
   std::vector<std::uint8_t> frame;
@@ -52,7 +56,9 @@ void NetManager::SendMessage(const ByteBuffer& buffer) {
   connection.Send(std::move(frame));
 }
 
-void NetManager::SocketReset() { Connection().Close(); }
+void NetManager::SocketReset() {
+  Connection().Close();
+}
 
 void NetManager::AddSocketMessage(std::int32_t key, std::shared_ptr<ByteBuffer> buff) {
   std::lock_guard lock(lockQueueObject);
@@ -67,12 +73,19 @@ std::size_t NetManager::QueuedCount() {
 bool NetManager::OnInit() {
   socket = std::make_unique<Network::TcpSocket>();
   memStream.Clear();
-  socket->AddEventListener(NetEvent::SocketReceiveData, Network::SocketReceiveListener::Bind(this, &NetManager::OnReceive), this);
-  socket->AddEventListener(NetEvent::SocketConnect, Network::SocketConnectListener::Bind(this, &NetManager::OnSocketConnected), this);
-  socket->AddEventListener(NetEvent::SocketExceptionRead, Network::SocketFailureListener::Bind(this, &NetManager::OnSocketException), this);
-  socket->AddEventListener(NetEvent::SocketExceptionWrite, Network::SocketFailureListener::Bind(this, &NetManager::OnSocketException), this);
-  socket->AddEventListener(NetEvent::SocketExceptionConnect, Network::SocketFailureListener::Bind(this, &NetManager::OnSocketConnectException), this);
-  socket->AddEventListener(NetEvent::SocketDisconnect, Network::SocketFailureListener::Bind(this, &NetManager::OnSocketDisconnect), this);
+  socket->AddEventListener(NetEvent::SocketReceiveData,
+                           Network::SocketReceiveListener::Bind(this, &NetManager::OnReceive), this);
+  socket->AddEventListener(NetEvent::SocketConnect,
+                           Network::SocketConnectListener::Bind(this, &NetManager::OnSocketConnected), this);
+  socket->AddEventListener(NetEvent::SocketExceptionRead,
+                           Network::SocketFailureListener::Bind(this, &NetManager::OnSocketException), this);
+  socket->AddEventListener(NetEvent::SocketExceptionWrite,
+                           Network::SocketFailureListener::Bind(this, &NetManager::OnSocketException), this);
+  socket->AddEventListener(NetEvent::SocketExceptionConnect,
+                           Network::SocketFailureListener::Bind(this, &NetManager::OnSocketConnectException),
+                           this);
+  socket->AddEventListener(NetEvent::SocketDisconnect,
+                           Network::SocketFailureListener::Bind(this, &NetManager::OnSocketDisconnect), this);
   StopHeartbeat();
   m_heartbeatStop = false;
   // The period is read once: a later change of AppConst.heartbeat does not reach a running timer.
@@ -123,7 +136,9 @@ void NetManager::OnReceive(const std::vector<std::uint8_t>& bytes, int count) {
                   std::make_move_iterator(frames.end()));
 }
 
-void NetManager::OnSocketConnected() { AddSocketMessage(Protocal::Connect, std::make_shared<ByteBuffer>()); }
+void NetManager::OnSocketConnected() {
+  AddSocketMessage(Protocal::Connect, std::make_shared<ByteBuffer>());
+}
 
 void NetManager::QueueFailure(std::int32_t key, const char* logLine, const std::string& text) {
   socket->Close();
@@ -133,7 +148,9 @@ void NetManager::QueueFailure(std::int32_t key, const char* logLine, const std::
   AddSocketMessage(key, std::move(buffer));
 }
 
-void NetManager::OnSocketException(std::string text) { QueueFailure(Protocal::Exception, "Exception===>>>>", text); }
+void NetManager::OnSocketException(std::string text) {
+  QueueFailure(Protocal::Exception, "Exception===>>>>", text);
+}
 void NetManager::OnSocketConnectException(std::string text) {
   QueueFailure(Protocal::ConnectFail, "ConnectException===>>>>", text);
 }

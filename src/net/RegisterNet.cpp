@@ -54,7 +54,8 @@ void RegisterByteBuffer(Binding::LuaState& lua) {
       .Method("WriteInt32", &ByteBuffer::WriteInt32)
       .Method("WriteDouble", &ByteBuffer::WriteDouble)
       .Method("WriteUTF8", [](ByteBuffer& self, std::string_view text) { self.WriteUTF8(text); })
-      .Method("WriteBytes", [](ByteBuffer& self, std::span<const std::uint8_t> bytes) { self.WriteBytes(bytes); })
+      .Method("WriteBytes",
+              [](ByteBuffer& self, std::span<const std::uint8_t> bytes) { self.WriteBytes(bytes); })
       .Method("WriteVarInt", &ByteBuffer::WriteVarInt);
 }
 
@@ -63,7 +64,9 @@ void RegisterNetManager(Binding::LuaState& lua) {
       .Singleton([]() -> NetManager* { return &NetManager::instance(); })
       .Method("SendConnect", &NetManager::SendConnect)
       .Method("SendMessage",
-              [](NetManager& self, Network::ByteBuffer* buffer) { self.SendMessage(Required(buffer, "SendMessage")); })
+              [](NetManager& self, Network::ByteBuffer* buffer) {
+                self.SendMessage(Required(buffer, "SendMessage"));
+              })
       .Method("SocketReset", &NetManager::SocketReset)
       .StaticMethod("AddSocketMessage",
                     [](std::int32_t key, std::shared_ptr<Network::ByteBuffer> buffer) {

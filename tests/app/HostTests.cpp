@@ -39,9 +39,12 @@ class HostTest : public ::testing::Test {
   }
   ~HostTest() override { fs::remove_all(root); }
 
-  void Script(const std::string& path, const std::string& code) { std::ofstream(root / "src" / path) << code; }
+  void Script(const std::string& path, const std::string& code) {
+    std::ofstream(root / "src" / path) << code;
+  }
   std::string Editor(const std::string& bootScene = "direct") const {
-    return "--platform windows-editor --boot-scene " + bootScene + " --data-path " + root.string() + " --fast";
+    return "--platform windows-editor --boot-scene " + bootScene + " --data-path " + root.string() +
+           " --fast";
   }
 
   fs::path root;
@@ -100,8 +103,8 @@ TEST_F(HostTest, ConfigurationReachesTheScripts) {
       return true
     end }
   )");
-  const RunResult run =
-      RunHost(Editor() + " --config " + (root / "config.json").string() + " --set SocketPort=7002 --frames 2");
+  const RunResult run = RunHost(Editor() + " --config " + (root / "config.json").string() +
+                                " --set SocketPort=7002 --frames 2");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("address 10.0.0.9:7002"), std::string::npos) << run.output;  // --set comes last
 }
@@ -115,8 +118,8 @@ TEST_F(HostTest, BootsFromASceneStoredInABundle) {
   fs::create_directories(root / "scene-src" / "Scenes");
   std::ofstream(root / "scene-src" / "Scenes" / "Boot.scene")
       << R"({"roots": [{"name": "Entry", "components": [{"type": "GameMain"}]}]})";
-  const std::string build = std::string(HARLPACK_PATH) + " bundles build " + (root / "scene-src").string() + " " +
-                            (root / "bundles").string() + " --platform Linux --plain-names > /dev/null";
+  const std::string build = std::string(HARLPACK_PATH) + " bundles build " + (root / "scene-src").string() +
+                            " " + (root / "bundles").string() + " --platform Linux --plain-names > /dev/null";
   ASSERT_EQ(std::system(build.c_str()), 0);
   Script("Main.lua", "Main = { Init = function() print('started by the stored scene') return true end }");
   const RunResult run = RunHost(Editor((root / "bundles" / "scenes.abd").string()) + " --frames 2");

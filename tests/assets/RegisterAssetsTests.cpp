@@ -34,7 +34,8 @@ TEST_F(RegisterAssetsTest, ScriptsLoadPollAndReleaseResources) {
       for _, op in pairs(ops) do if not op.isDone then return false end end
       return true
     end
-  )", "load");
+  )",
+          "load");
   ASSERT_TRUE(FramesUntil([&] { return lua.Run<bool>("return AllDone()", "poll"); }));
   const std::string report = lua.Run<std::string>(R"(
     local res = HarlGame.ResourceManager.instance
@@ -50,7 +51,8 @@ TEST_F(RegisterAssetsTest, ScriptsLoadPollAndReleaseResources) {
     res:UnloadRes("UI/LoginPanel", 1, false)
     res:UnloadLevel("Battle")
     return table.concat(parts, "|")
-  )", "read");
+  )",
+                                                  "read");
   EXPECT_EQ(report, "LoginPanel|4|packed script archive bytes|Custom/Stone|1.0|false");
   EXPECT_NE(Engine::GameObject::Find("LoginPanel"), nullptr);
   EXPECT_NE(Engine::GameObject::Find("Sky/Sun"), nullptr);  // the additive scene, until the next frame

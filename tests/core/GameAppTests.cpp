@@ -46,7 +46,8 @@ class GameAppTest : public TestSupport::CoreTest {
  protected:
   GameAppTest() {
     g_calls.clear();
-    GameApp::SetLogicSystems({[this]() -> IAppLogic& { return net; }, [this]() -> IAppLogic& { return lua; }});
+    GameApp::SetLogicSystems(
+        {[this]() -> IAppLogic& { return net; }, [this]() -> IAppLogic& { return lua; }});
   }
   ~GameAppTest() override {
     Engine::FrameLoop::Reset();  // the host component forwards OnDestroy to systems that are still alive
@@ -75,10 +76,11 @@ TEST_F(GameAppTest, DirectStartRegistersAtOnceAndForwardsInOrder) {
   GameApp::instance()->RoleLogout();
   Engine::FrameLoop::SetPaused(true);
   Engine::FrameLoop::Shutdown();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"net:init", "lua:init", "net:start", "lua:start", "net:update",
-                                               "lua:update", "net:late", "lua:late", "net:update", "lua:update",
-                                               "net:late", "lua:late", "net:logout", "lua:logout", "net:pause",
-                                               "lua:pause", "net:quit", "lua:quit", "net:destroy", "lua:destroy"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"net:init",   "lua:init", "net:start",  "lua:start",   "net:update",
+                                      "lua:update", "net:late", "lua:late",   "net:update",  "lua:update",
+                                      "net:late",   "lua:late", "net:logout", "lua:logout",  "net:pause",
+                                      "lua:pause",  "net:quit", "lua:quit",   "net:destroy", "lua:destroy"}));
   // The host component lives under the persistent root.
   EXPECT_EQ(Engine::ObjectLifetime::LiveCount(), 0u);
 }
@@ -148,8 +150,8 @@ TEST_F(GameAppTest, SystemAddedDuringAPassIsCalledFromTheNextPass) {
   EXPECT_EQ(g_calls.back(), "added:late");  // the late-update pass began after it was registered
   g_calls.clear();
   Frame();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"net:update", "lua:update", "added:update", "net:late", "lua:late",
-                                               "added:late"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"net:update", "lua:update", "added:update", "net:late",
+                                               "lua:late", "added:late"}));
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 namespace {
 
 int g_total = 0;
-void AddOne(int) { g_total += 1; }
-void AddTwo(int) { g_total += 2; }
+void AddOne(int) {
+  g_total += 1;
+}
+void AddTwo(int) {
+  g_total += 2;
+}
 
 struct Counter {
   int value = 0;
@@ -34,7 +38,8 @@ TEST(DelegateTest, EventRemovalDuringInvokeAffectsOnlyLaterInvocations) {
   Engine::Event<int> event;
   Counter counter;
   auto add = Engine::Delegate<void(int)>::Bind(&counter, &Counter::Add);
-  Engine::Delegate<void(int)> remover = Engine::Delegate<void(int)>::Unique([&](int) { event.RemoveListener(add); });
+  Engine::Delegate<void(int)> remover =
+      Engine::Delegate<void(int)>::Unique([&](int) { event.RemoveListener(add); });
   event.AddListener(remover);
   event.AddListener(add);
   event.Invoke(5);

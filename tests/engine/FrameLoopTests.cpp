@@ -6,8 +6,8 @@
 
 #include "engine/Application.h"
 #include "engine/Errors.h"
-#include "engine/Input.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -47,9 +47,9 @@ TEST_F(FrameLoopTest, CallbacksRunInTheirFixedOrder) {
   Engine::FrameLoop::SetPaused(false);
   Engine::Object::Destroy(r);  // a component waiting for destruction gets no more per-frame calls
   Frame();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"r:awake", "r:enable", "r:start", "r:update", "r:late", "r:end",
-                                               "r:update", "r:late", "r:end", "r:pause", "r:resume", "r:disable",
-                                               "r:destroy"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r:awake", "r:enable", "r:start", "r:update", "r:late",
+                                               "r:end", "r:update", "r:late", "r:end", "r:pause", "r:resume",
+                                               "r:disable", "r:destroy"}));
 }
 
 TEST_F(FrameLoopTest, InactiveObjectsWakeWhenActivated) {
@@ -61,8 +61,8 @@ TEST_F(FrameLoopTest, InactiveObjectsWakeWhenActivated) {
   go->SetActive(true);
   Frame();
   go->SetActive(false);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"r:awake", "r:enable", "r:start", "r:update", "r:late", "r:end",
-                                               "r:disable"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r:awake", "r:enable", "r:start", "r:update", "r:late",
+                                               "r:end", "r:disable"}));
 }
 
 TEST_F(FrameLoopTest, ComponentAddedDuringUpdateStartsNextFrame) {

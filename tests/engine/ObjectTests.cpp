@@ -11,7 +11,7 @@ TEST_F(ObjectTest, DestroyTakesEffectAtTheEndOfTheFrame) {
   auto* go = Engine::GameObject::Create("a");
   Engine::Handle<Engine::GameObject> handle(go);
   Engine::Object::Destroy(go);
-  EXPECT_TRUE(handle);                 // still usable during the frame
+  EXPECT_TRUE(handle);  // still usable during the frame
   EXPECT_TRUE(go->IsDestroyPending());
   Frame();
   EXPECT_FALSE(handle);

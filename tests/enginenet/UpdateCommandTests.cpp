@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineNetFixture.h"
-#include "support/ServerProcess.h"
 #include "engine/net/HttpRequest.h"
+#include "support/ServerProcess.h"
 
 namespace EngineNetTesting {
 

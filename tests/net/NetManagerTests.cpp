@@ -125,7 +125,8 @@ TEST_F(NetManagerTest, FramesMessagesAndSendsHeartbeatsOnlyWhileConnected) {
   Connect("127.0.0.1", server.Port());
   server.Accept();
   ASSERT_TRUE(Deliver(1));
-  EXPECT_EQ(Received()[0], "101@0:" + std::string(64, '0'));  // a fresh buffer: 32 zero bytes, nothing written
+  EXPECT_EQ(Received()[0],
+            "101@0:" + std::string(64, '0'));  // a fresh buffer: 32 zero bytes, nothing written
 
   HarlGame::Network::ByteBuffer message;
   message.WriteUShort(1001);
@@ -144,7 +145,8 @@ TEST_F(NetManagerTest, FramesMessagesAndSendsHeartbeatsOnlyWhileConnected) {
       sawMessage = true;
     }
   }
-  EXPECT_THROW(net.SendMessage(HarlGame::Network::ByteBuffer()), Engine::ArgumentError);  // fewer than 3 bytes
+  EXPECT_THROW(net.SendMessage(HarlGame::Network::ByteBuffer()),
+               Engine::ArgumentError);  // fewer than 3 bytes
 }
 
 TEST_F(NetManagerTest, DeliversFramesConnectionEventsAndSignedIds) {
@@ -161,7 +163,7 @@ TEST_F(NetManagerTest, DeliversFramesConnectionEventsAndSignedIds) {
   ASSERT_TRUE(Deliver(5));
   const auto received = Received();
   EXPECT_EQ(received[0], "101@0:" + std::string(64, '0'));
-  EXPECT_EQ(received[1], "101@2:0065");      // a server frame with id 101: cursor after the id
+  EXPECT_EQ(received[1], "101@2:0065");       // a server frame with id 101: cursor after the id
   EXPECT_EQ(received[2], "-25536@2:9C4007");  // ids above 32767 arrive negative
   EXPECT_EQ(received[3], "1001@2:03E9AABB");
   EXPECT_EQ(received[4].rfind("103@", 0), 0u);
@@ -201,7 +203,8 @@ TEST_F(NetManagerTest, ScriptsAnswerFromInsideTheDrainOverIPv6) {
       previous(key, buffer)
       if key == 101 then Reply(1001, "tester") end   -- login, sent from inside the drain
     end
-  )", "login");
+  )",
+          "login");
   Connect("::1", server.Port());
   ASSERT_TRUE(Deliver(2));
   const auto received = Received();
@@ -220,7 +223,8 @@ TEST_F(NetManagerTest, WithoutANetworkTableMessagesAreDropped) {
 TEST_F(NetManagerTest, AScriptErrorLeavesTheRestQueued) {
   Start();
   lua.Run("Network.OnSocket = function(key) if key == 2 then error('bad message') end end", "failing");
-  for (int key : {1, 2, 3}) NetManager::AddSocketMessage(key, std::make_shared<HarlGame::Network::ByteBuffer>());
+  for (int key : {1, 2, 3})
+    NetManager::AddSocketMessage(key, std::make_shared<HarlGame::Network::ByteBuffer>());
   EXPECT_THROW(net.OnUpdate(), Binding::LuaError);
   EXPECT_EQ(NetManager::QueuedCount(), 1u);
 }

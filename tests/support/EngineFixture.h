@@ -22,10 +22,11 @@ struct ConsoleLine {
 class ConsoleCapture {
  public:
   ConsoleCapture() {
-    m_previous = Engine::Console::SetSink([this](Engine::LogType type, std::string_view text, std::string_view stack) {
-      std::lock_guard lock(m_mutex);
-      m_lines.push_back({type, std::string(text), std::string(stack)});
-    });
+    m_previous =
+        Engine::Console::SetSink([this](Engine::LogType type, std::string_view text, std::string_view stack) {
+          std::lock_guard lock(m_mutex);
+          m_lines.push_back({type, std::string(text), std::string(stack)});
+        });
   }
   ~ConsoleCapture() { Engine::Console::SetSink(m_previous); }
   ConsoleCapture(const ConsoleCapture&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 // The harlserver executable (HARLSERVER_PATH, defined by the test target) as a child process whose standard
-// output and error are read line by line, each read bounded by a deadline. Killed at destruction if it still runs.
+// output and error are read line by line, each read bounded by a deadline. Killed at destruction if it still
+// runs.
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
