@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <regex>
 #include <set>
 
 #include "ResDownloadFixture.h"
@@ -134,8 +134,17 @@ TEST_F(CheckAndDownloadResTest, DownloadsWhatChangedAndReportsItInListOrder) {
 
   // 120 KiB: asked about as 120 / 1024 MB; the status line counts whole kilobytes in MB of 1024 KB.
   EXPECT_EQ(host.tips, std::vector<float>{120.0f / 1024.0f});
-  const std::regex status(R"(下载更新内容 \((\d+\.\d\d)MB/0\.12MB\))");
-  for (const std::string& text : host.statuses) EXPECT_TRUE(std::regex_match(text, status)) << text;
+  // "下载更新内容 (<n>.<nn>MB/0.12MB)", checked by hand: g++ 12 warns falsely inside <regex> when optimising.
+  const std::string prefix = "下载更新内容 (", suffix = "MB/0.12MB)";
+  for (const std::string& text : host.statuses) {
+    ASSERT_TRUE(text.starts_with(prefix) && text.ends_with(suffix)) << text;
+    const std::string amount = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    const auto dot = amount.find('.');
+    EXPECT_TRUE(dot != std::string::npos && dot > 0 && amount.size() == dot + 3 &&
+                std::all_of(amount.begin(), amount.end(),
+                            [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); }))
+        << text;
+  }
   EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end()));
   EXPECT_LE(host.progress.back(), 1.0f);
 }
