@@ -42,7 +42,8 @@ bool DownloadRequest::Update() {
   if (count > 0) {
     curSize += static_cast<std::int64_t>(count);
     hasSizeTimestamp = Now();
-  } else if (curSize < totalSize && Now() - hasSizeTimestamp > kNoProgressSeconds) {
+    m_resumedSinceProgress = false;
+  } else if (curSize < totalSize && !m_resumedSinceProgress && Now() - hasSizeTimestamp > kNoProgressSeconds) {
     Issue(true);
   }
   return curSize == totalSize;
@@ -68,6 +69,7 @@ void DownloadRequest::Issue(bool fromCurSize) {
   }
   webReq = Engine::HttpRequest::Get(_url, options);
   waiting = fromCurSize ? Waiting::ResumedAnswer : Waiting::FirstAnswer;
+  m_resumedSinceProgress = fromCurSize;
 }
 
 bool DownloadRequest::TakeAnswer() {

@@ -18,7 +18,9 @@
 //   curSize and hasSizeTimestamp. Its answer continues the file only when it is a 206 whose Content-Range
 //   starts exactly at curSize (and, when it says, of a file of totalSize bytes); any other answer is
 //   dropped and the file starts again from byte 0 with a plain request, whose answer is taken like the
-//   first one. Two versions of a file are never joined in downBytes.
+//   first one. Two versions of a file are never joined in downBytes. One resume is made per stall: until
+//   the resumed transfer brings bytes it is not replaced again (otherwise every poll would abort the
+//   transfer it had just asked for before its body could arrive).
 //
 // Thread rules: main thread only (it reads the engine clock). The transfer runs on the engine's HTTP thread;
 // nothing here waits for it. Destroying the request aborts its transfer.
@@ -81,6 +83,7 @@ class DownloadRequest {
   // The request, its answer and the answer's body are one object here.
   std::shared_ptr<Engine::HttpRequest> webReq;
   Waiting waiting = Waiting::FirstAnswer;
+  bool m_resumedSinceProgress = false;  // a resume was issued and has brought no bytes yet
 };
 
 }  // namespace HarlGame
