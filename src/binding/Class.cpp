@@ -19,9 +19,10 @@ const FunctionEntry* EntryAt(lua_State* L, int idx) {
   return static_cast<const FunctionEntry*>(lua_touserdata(L, idx));
 }
 
-// __index with getters (upvalue 1 = members). Lua calls it with (object, key): the lookup takes the key
-// from the top and leaves the member in its place. (settop: a script may call it with anything.)
-int InstanceIndex(lua_State* L) {
+// __index through a table of getters (upvalue 1), for instances and for class tables alike. Lua calls it
+// with (object, key): the lookup takes the key from the top and leaves the member (or nil) in its place.
+// (settop: a script may call it with anything.)
+int GetterIndex(lua_State* L) {
   lua_settop(L, 2);
   if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
   const FunctionEntry* getter = EntryAt(L, -1);
@@ -29,47 +30,28 @@ int InstanceIndex(lua_State* L) {
   return getter->call(L, *getter, 2);
 }
 
-// __newindex (upvalues: setters, members, class).
+// __newindex (upvalues: setters, read-only members, class); `kind` names what is missing in the error.
+int SetterNewIndex(lua_State* L, const char* kind) {
+  lua_settop(L, 3);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    const FunctionEntry* setter = EntryAt(L, -1);
+    lua_pop(L, 1);
+    return setter->call(L, *setter, 3);
+  }
+  const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+  lua_pushvalue(L, 2);
+  const bool readOnly = lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA;
+  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+  if (readOnly) return luaL_error(L, "'%s' of %s is read-only", key, cls->name.c_str());
+  return luaL_error(L, "%s has no %s member '%s'", cls->name.c_str(), kind, key);
+}
+
 int InstanceNewIndex(lua_State* L) {
-  lua_settop(L, 3);
-  lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
-    const FunctionEntry* setter = EntryAt(L, -1);
-    lua_pop(L, 1);
-    return setter->call(L, *setter, 3);
-  }
-  const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
-  lua_pushvalue(L, 2);
-  const bool readOnly = lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA;
-  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
-  if (readOnly) return luaL_error(L, "'%s' of %s is read-only", key, cls->name.c_str());
-  return luaL_error(L, "%s has no writable member '%s'", cls->name.c_str(), key);
+  return SetterNewIndex(L, "writable");
 }
-
-// The class table's __index (upvalue 1 = static getters): a static property, or nil.
-int StaticIndex(lua_State* L) {
-  lua_settop(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
-  const FunctionEntry* getter = EntryAt(L, -1);
-  lua_settop(L, 1);
-  return getter->call(L, *getter, 2);
-}
-
-// The class table's __newindex (upvalues: static setters, static getters, class).
 int StaticNewIndex(lua_State* L) {
-  lua_settop(L, 3);
-  lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
-    const FunctionEntry* setter = EntryAt(L, -1);
-    lua_pop(L, 1);
-    return setter->call(L, *setter, 3);
-  }
-  const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
-  lua_pushvalue(L, 2);
-  const bool readOnly = lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA;
-  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
-  if (readOnly) return luaL_error(L, "'%s' of %s is read-only", key, cls->name.c_str());
-  return luaL_error(L, "%s has no static member '%s'", cls->name.c_str(), key);
+  return SetterNewIndex(L, "static");
 }
 
 // obj:IsNull() (upvalue 1 = class): true once the engine object is destroyed.
@@ -143,7 +125,7 @@ void UseIndexFunction(lua_State* L, ClassInfo& cls) {
   cls.indexFunction = true;
   PushRef(L, cls.metatableRef);
   PushRef(L, cls.membersRef);
-  lua_pushcclosure(L, &InstanceIndex, 1);
+  lua_pushcclosure(L, &GetterIndex, 1);
   lua_setfield(L, -2, "__index");
   lua_pop(L, 1);
 }
@@ -226,7 +208,7 @@ ClassInfo* CreateClass(lua_State* L, const std::type_info& type, std::string_vie
 
   lua_createtable(L, 0, 2);
   lua_pushvalue(L, staticGetters);
-  lua_pushcclosure(L, &StaticIndex, 1);
+  lua_pushcclosure(L, &GetterIndex, 1);
   lua_setfield(L, -2, "__index");
   lua_pushvalue(L, staticSetters);
   lua_pushvalue(L, staticGetters);
