@@ -29,6 +29,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleFormat.h"
 #include "engine/assets/TextAsset.h"
+#include "support/RatioReporter.h"
 
 namespace {
 
@@ -185,29 +186,6 @@ void ReportResident(const char* self) {
     std::printf("  whole-file read / mapped:   %.0fx\n", static_cast<double>(readPeak) / mappedPeak);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    const auto reference = m_times.find("BundleOpen/Reference/real_time");
-    if (reference == m_times.end() || reference->second <= 0) return;
-    std::printf("\ntime of open + one small load, as a ratio of reading the whole file (same run):\n");
-    for (const auto& [name, time] : m_times) {
-      if (name != reference->first) std::printf("  %-28s %10.5fx\n", name.c_str(), time / reference->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,9 +204,9 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
 
-  RatioReporter reporter;
+  BenchSupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatios("time of open + one small load, as a ratio of reading the whole file (same run):");
   ReportResident(argv[0]);
   benchmark::Shutdown();
   return 0;

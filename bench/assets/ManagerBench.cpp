@@ -36,6 +36,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Routine.h"
 #include "engine/assets/BackgroundWorker.h"
+#include "support/RatioReporter.h"
 
 namespace {
 
@@ -242,55 +243,35 @@ BENCHMARK(Update_Reference)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
 
-class ReportWithRatios : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
+// The ratios to the references, then the per-operation cost of one Update at each size.
+void PrintSummary(const BenchSupport::RatioReporter& reporter) {
+  reporter.PrintRatios("ratio to the reference of the same run (time / reference time):");
+  const auto& seconds = reporter.Seconds();
+  std::printf("\none Update, per operation in progress:\n");
+  for (const int count : {100, 1000, 10000}) {
+    const auto found = seconds.find("Update/Manager/" + std::to_string(count));
+    if (found == seconds.end()) continue;
+    std::printf("  %6d operations: %8.1f ns per operation\n", count, found->second * 1e9 / count);
   }
-
-  void PrintSummary() const {
-    std::printf("\nratio to the reference of the same run (time / reference time):\n");
-    for (const auto& [name, time] : m_times) {
-      const std::size_t first = name.find('/');
-      const std::size_t second = std::min(name.find('/', first + 1), name.size());
-      if (name.compare(first + 1, second - first - 1, "Reference") == 0) continue;
-      const auto reference = m_times.find(name.substr(0, first) + "/Reference" + name.substr(second));
-      if (reference == m_times.end() || reference->second <= 0) continue;
-      std::printf("  %-28s %6.2fx\n", name.c_str(), time / reference->second);
-    }
-    std::printf("\none Update, per operation in progress:\n");
-    for (const int count : {100, 1000, 10000}) {
-      const auto found = m_times.find("Update/Manager/" + std::to_string(count));
-      if (found == m_times.end()) continue;
-      std::printf("  %6d operations: %8.1f ns per operation\n", count, found->second * 1e9 / count);
-    }
-    // A straight line through the two larger sizes: the cost of one more operation, and what the 500 opens in
-    // flight cost whatever the number of operations.
-    const auto small = m_times.find("Update/Manager/1000");
-    const auto large = m_times.find("Update/Manager/10000");
-    if (small != m_times.end() && large != m_times.end()) {
-      const double perOperation = (large->second - small->second) / 9000.0;
-      std::printf("  marginal: %.1f ns per operation, plus %.1f us per Update for the opens in flight\n",
-                  perOperation * 1e9, (small->second - 1000.0 * perOperation) * 1e6);
-    }
+  // A straight line through the two larger sizes: the cost of one more operation, and what the 500 opens in
+  // flight cost whatever the number of operations.
+  const auto small = seconds.find("Update/Manager/1000");
+  const auto large = seconds.find("Update/Manager/10000");
+  if (small != seconds.end() && large != seconds.end()) {
+    const double perOperation = (large->second - small->second) / 9000.0;
+    std::printf("  marginal: %.1f ns per operation, plus %.1f us per Update for the opens in flight\n",
+                perOperation * 1e9, (small->second - 1000.0 * perOperation) * 1e6);
   }
-
- private:
-  std::map<std::string, double> m_times;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  ReportWithRatios reporter;
+  BenchSupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSummary();
+  PrintSummary(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -19,6 +19,7 @@
 
 #include "UpdateServer.h"
 #include "engine/net/HttpRequest.h"
+#include "support/RatioReporter.h"
 
 namespace {
 
@@ -150,33 +151,6 @@ void Engine(benchmark::State& state, const FileSet* set, int ahead) {
       static_cast<double>(passes) / static_cast<double>(state.iterations()) / set->count;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // "Set/Variant/rest" against "Set/Reference/rest".
-  void PrintRatios() const {
-    std::printf("\nwall time against libcurl one after another, same run (median; lower is better):\n");
-    for (const auto& [name, time] : m_times) {
-      const std::size_t first = name.find('/');
-      const std::size_t second = name.find('/', first + 1);
-      if (first == std::string::npos || second == std::string::npos) continue;
-      if (name.compare(first + 1, second - first - 1, "Reference") == 0) continue;
-      const auto reference = m_times.find(name.substr(0, first) + "/Reference" + name.substr(second));
-      if (reference == m_times.end() || reference->second <= 0) continue;
-      std::printf("  %-32s %6.2fx\n", name.substr(0, second).c_str(), time / reference->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> m_times;
-};
-
 void Register(const std::string& name, const FileSet* set) {
   const auto configure = [](benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)
@@ -200,9 +174,9 @@ int main(int argc, char** argv) {
   Fixture::Get();
   Register("Fetch50x4MiB", &kBig);
   Register("Fetch1000x4KiB", &kSmall);
-  RatioReporter reporter;
+  BenchSupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatios("wall time against libcurl one after another, same run (median; lower is better):");
   benchmark::Shutdown();
   return 0;
 }

@@ -29,6 +29,7 @@
 #include "engine/Console.h"
 #include "engine/FrameLoop.h"
 #include "engine/Routine.h"
+#include "support/RatioReporter.h"
 #include "update/CheckAndDownloadRes.h"
 
 extern char** environ;
@@ -191,35 +192,6 @@ void Download(benchmark::State& state, const BundleSet* set, std::size_t request
       static_cast<double>(frames) / static_cast<double>(state.iterations()) / set->count;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (!run.error_occurred && (single || median))
-        m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // "Set/Variant" against "Set/Reference".
-  void PrintRatios() const {
-    std::printf(
-        "\nwall time against curl fetching the same files one after another, same run (lower is better):\n");
-    for (const auto& [name, time] : m_times) {
-      const std::size_t slash = name.find('/');
-      if (slash == std::string::npos || name.compare(slash + 1, std::string::npos, "Reference") == 0)
-        continue;
-      const auto reference = m_times.find(name.substr(0, slash) + "/Reference");
-      if (reference == m_times.end() || reference->second <= 0) continue;
-      std::printf("  %-36s %7.2fx\n", name.c_str(), time / reference->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> m_times;
-};
-
 void Register(const std::string& name, const BundleSet* set, bool pacedSequential) {
   const auto configure = [](benchmark::internal::Benchmark* b, int repetitions) {
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(repetitions);
@@ -248,9 +220,10 @@ int main(int argc, char** argv) {
   Register("Download50x4MiB", &kBig, true);
   // One bundle after the other at 30 frames per second would take over 30 s for the small set.
   Register("Download1000x4KiB", &kSmall, false);
-  RatioReporter reporter;
+  BenchSupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatios(
+      "wall time against curl fetching the same files one after another, same run (lower is better):");
   benchmark::Shutdown();
   return 0;
 }
