@@ -199,9 +199,12 @@ void AssetBundleManager::LoadDependencies(const std::string& assetBundleName, bo
   for (auto& dependency : dependencies) dependency = RemapVariantName(dependency);
   // The first list recorded stays until the record goes.
   if (!m_Dependencies.ContainsKey(assetBundleName)) m_Dependencies.Add(assetBundleName, dependencies);
+  // The manifest's list is already complete (direct and indirect), so each entry is opened or counted
+  // without its own list: following it again would count an indirect dependency once more than an unload
+  // gives back, and that bundle would never close.
   for (const auto& dependency : dependencies) {
     if (isSync) {
-      LoadAssetBundleSync(dependency);
+      LoadAssetBundleSyncInternal(dependency);
     } else {
       LoadAssetBundleInternal(dependency, false, false);
     }
@@ -211,6 +214,11 @@ void AssetBundleManager::LoadDependencies(const std::string& assetBundleName, bo
 Engine::Handle<Engine::AssetBundle> AssetBundleManager::LoadAssetBundleSync(
     const std::string& assetBundleName) {
   LoadDependencies(assetBundleName, true);
+  return LoadAssetBundleSyncInternal(assetBundleName);
+}
+
+Engine::Handle<Engine::AssetBundle> AssetBundleManager::LoadAssetBundleSyncInternal(
+    const std::string& assetBundleName) {
   std::shared_ptr<AssetBundleInfo> info;
   if (m_LoadAssetBundleInfos.TryGetValue(assetBundleName, info)) {
     ++info->m_ReferencedCount;

@@ -16,10 +16,10 @@
 // clears its error. An open that completes after its record went absent closes the bundle at once and
 // records "assetbundle <name> is already unload before load ok.".
 //
-// Reference counts: every asynchronous load (LoadAssetBundleAsync, so every asset-load request) adds one to
-// the bundle and one to each bundle of its manifest dependency list (direct and indirect); a synchronous
-// load does the same but reaches indirect dependencies again through each dependency's own list. An unload
-// gives back one on the dependencies of the recorded list and one on the bundle.
+// Reference counts: every load, asynchronous (LoadAssetBundleAsync, so every asset-load request) or
+// synchronous, adds one to the bundle and one to each bundle of its manifest dependency list (direct and
+// indirect, so no dependency's own list is followed again). An unload gives back one on the dependencies of
+// the recorded list and one on the bundle: a load and its unload leave every count as it was.
 //
 // Per frame (Update): completed opens are taken over, then every operation in progress gets its step, from
 // the last to the first; an operation whose step returns false leaves the list in the same frame, one added
@@ -187,6 +187,8 @@ class AssetBundleManager {
   static bool LoadAssetBundleInternal(const std::string& assetBundleName, bool isLoadingAssetBundleManifest,
                                       bool isInnerManifest);
   static void LoadDependencies(const std::string& assetBundleName, bool isSync);
+  // Opens synchronously or counts one bundle without its dependencies.
+  static Engine::Handle<Engine::AssetBundle> LoadAssetBundleSyncInternal(const std::string& assetBundleName);
   // No variants are active: the name stays as it is.
   static std::string RemapVariantName(const std::string& assetBundleName);
   static void UnloadAssetBundleInternal(const std::string& assetBundleName, bool unloadAllLoadedObjects);

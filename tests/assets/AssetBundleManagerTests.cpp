@@ -106,16 +106,20 @@ TEST_F(AssetBundleManagerTest, LoadsCountTheBundleAndEachDependencyAndReleasesCl
   EXPECT_TRUE(first->asset()) << "closing without destroying keeps the loaded objects";
 }
 
-TEST_F(AssetBundleManagerTest, SynchronousLoadCountsIndirectDependenciesOncePerWay) {
+TEST_F(AssetBundleManagerTest, SynchronousLoadAndReleaseLeaveEveryCountAsItWas) {
   Initialise();
+  // A's list names C and B; B's own list names C again. Another user holds B (and so C) throughout.
+  ASSERT_TRUE(Manager::LoadAssetBundleSync(kB));
   ASSERT_TRUE(Manager::LoadAssetBundleSync(kA));
-  // A's list names C and B; B's own list names C again.
   EXPECT_EQ(CountOf(kA), 1);
-  EXPECT_EQ(CountOf(kB), 1);
+  EXPECT_EQ(CountOf(kB), 2);
   EXPECT_EQ(CountOf(kC), 2);
   Manager::UnloadAssetBundle(kA, false);
-  EXPECT_EQ(CountOf(kC), 1) << "releasing B to zero does not release B's own list";
-  EXPECT_EQ(CountOf(kB), 0);
+  EXPECT_EQ(CountOf(kA), 0);
+  EXPECT_EQ(CountOf(kB), 1);
+  EXPECT_EQ(CountOf(kC), 1);
+  Manager::UnloadAssetBundle(kB, false);
+  EXPECT_EQ(Manager::LoadAssetBundleInfos().Count(), 0) << "every bundle of the chain is closed";
 }
 
 TEST_F(AssetBundleManagerTest, ReleaseWhileOpeningClosesTheBundleWhenTheOpenCompletes) {
