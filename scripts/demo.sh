@@ -2,7 +2,8 @@
 # The main job, end to end: builds everything, packs the demo's scripts and assets twice (the version shipped
 # inside the client, and a newer one on the update server), starts the development servers on free loopback
 # ports, and runs the host with the update boot scene: version check, download of what changed, manifests,
-# script archive, Main.Init, connection, login, messages with heartbeats, resource loads, a clean quit.
+# script archive, Main.Init, a platform login through the simulated Android activity, connection, login,
+# messages with heartbeats, resource loads, a clean quit.
 # A second run then finds nothing to download.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,6 +64,7 @@ run_host() {
     --persistent-path "$work/client/persistent" \
     --set "RequestUpdateUrl=${update_url}version.txt" \
     --set SocketAddress=127.0.0.1 --set "SocketPort=$game_port" --set heartbeat=300 \
+    --android-activity "$demo/android-activity.json" \
     --seconds 30
 }
 

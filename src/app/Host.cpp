@@ -18,8 +18,11 @@
 #include "engine/Errors.h"
 #include "engine/FrameLoop.h"
 #include "engine/Scene.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/android/SimulatedActivity.h"
 #include "lua/LuaApp.h"
 #include "net/NetManager.h"
+#include "platform/SdkManager.h"
 
 namespace HarlHost {
 
@@ -57,6 +60,10 @@ int RunHost(const HostOptions& options) {
   ConfigureEngine(options);
   try {
     ApplyConfiguration(options);  // a bad setting is a start-up error before anything runs
+    if (!options.androidActivity.empty()) {
+      Engine::Android::AndroidBridge::SetActivity(
+          Engine::Android::SimulatedActivity::FromFile(options.androidActivity));
+    }
   } catch (const std::exception& e) {
     Engine::Console::Error(std::string("start-up failed: ") + e.what());
     return 2;
@@ -72,8 +79,9 @@ int RunHost(const HostOptions& options) {
   HarlGame::GameMain::SetStartupSteps({
       [&options] { ApplyConfiguration(options); },
       [] { HarlGame::ResourceManager::instance(); },  // only made here; the boot flow initialises it
-      nullptr,
+      [] { HarlGame::SdkManager::instance()->Init(); },
   });
+  Engine::Android::AndroidBridge::AttachToFrameLoop();
 
   RegisterBootScenes();
   std::string bootScene = options.bootScene;

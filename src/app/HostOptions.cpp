@@ -54,6 +54,9 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
   app.add_option("--frames", options.frames, "quit after this many frames")->check(CLI::NonNegativeNumber);
   app.add_option("--seconds", options.seconds, "quit after this many seconds")->check(CLI::NonNegativeNumber);
   app.add_flag("--fast", options.fast, "no frame pacing: run frames back to back");
+  app.add_option("--android-activity", options.androidActivity,
+                 "JSON script of a simulated Android activity (docs/formats.md); none: no activity")
+      ->check(CLI::ExistingFile);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -20,6 +20,7 @@ struct HostOptions {
   std::int64_t frames = -1;
   double seconds = -1.0;
   bool fast = false;
+  std::string androidActivity;  // a simulated activity's script; empty: the desktop has no activity
 };
 
 // Parses argv. Returns the options, or nothing after printing help or an error; `exitCode` is set then.

@@ -4,6 +4,7 @@
 #include "lua/LuaApp.h"
 #include "lua/ScriptRegistrations.h"
 #include "net/RegisterNet.h"
+#include "platform/RegisterPlatform.h"
 
 namespace HarlHost {
 
@@ -13,6 +14,7 @@ void AddScriptSurface() {
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterNetForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAssetsForLua);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterPlatformForLua);
 }
 
 }  // namespace HarlHost

@@ -10,7 +10,7 @@
 #include "core/FileUtil.h"
 #include "engine/Application.h"
 #include "engine/Console.h"
-#include "engine/PlatformAndroid.h"
+#include "engine/android/AndroidBridge.h"
 #include "update/DownloadRequest.h"
 #include "update/GameResDownload.h"
 #include "update/ResInstall.h"
@@ -73,7 +73,7 @@ Engine::Routine GameResDownload::DownLoadApk(std::string clientUrl) {
     ShowApkRetryTip(clientUrl);
     co_return;
   }
-  Engine::AndroidActivity::Call("installApk", {path});
+  Engine::Android::AndroidBridge::CurrentActivity().Call("installApk", {path});
 }
 
 void GameResDownload::ShowApkRetryTip(const std::string& clientUrl) {

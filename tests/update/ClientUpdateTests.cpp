@@ -54,14 +54,14 @@ TEST_F(ClientUpdateTest, TooOldClientDownloadsThePackageRetriesFromTheStartAndCa
   // The stalled transfer is given up after more than 4 seconds without progress.
   ASSERT_TRUE(Until([&] { return DialogShown(); }, 1.0));
   EXPECT_EQ(DialogText(), "网络连接错误，下载客户端失败，是否重新下载？");
-  EXPECT_TRUE(Engine::AndroidActivity::Calls().empty());
+  EXPECT_TRUE(Engine::Android::AndroidBridge::Calls().empty());
 
   ASSERT_TRUE(Press("BtnOK"));
   EXPECT_FALSE(DialogShown());
-  ASSERT_TRUE(Until([&] { return !Engine::AndroidActivity::Calls().empty(); }));
+  ASSERT_TRUE(Until([&] { return !Engine::Android::AndroidBridge::Calls().empty(); }));
   EXPECT_EQ(AssetTests::ReadBytes(PackagePath()), Package());
-  EXPECT_EQ(Engine::AndroidActivity::Calls(),
-            (std::vector<Engine::AndroidActivity::MethodCall>{{"installApk", {PackagePath()}}}));
+  EXPECT_EQ(Engine::Android::AndroidBridge::Calls(),
+            (std::vector<Engine::Android::MethodCall>{{"installApk", {PackagePath()}}}));
   const auto requests = Served("/client/client.apk");
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back().target, "/client/client.apk?version=1.1.0.4");
@@ -118,7 +118,7 @@ TEST_F(ClientUpdateTest, PackageMissingOnTheServerOffersTheRetryWhoseCancelQuits
   ASSERT_TRUE(Press("BtnCancel"));
   EXPECT_TRUE(Engine::Application::IsQuitRequested());
   EXPECT_FALSE(fs::exists(PackagePath()));
-  EXPECT_TRUE(Engine::AndroidActivity::Calls().empty());
+  EXPECT_TRUE(Engine::Android::AndroidBridge::Calls().empty());
 }
 
 }  // namespace

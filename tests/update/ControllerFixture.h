@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,9 +25,10 @@
 #include "core/GameApp.h"
 #include "core/IAppLogic.h"
 #include "engine/Application.h"
-#include "engine/PlatformAndroid.h"
 #include "engine/PlatformClock.h"
 #include "engine/Scene.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/android/SimulatedActivity.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -102,7 +105,10 @@ class ControllerTest : public AssetTests::ManagerTest {
     defaultDoc.clientUrl = Url("/client/client.apk");
     Engine::Application::SetVersion("1.0.0");
     Engine::WallClock::SetSource([this] { return wallNow; });
-    Engine::AndroidActivity::Reset();
+    // The phone's activity, with the installer the client update calls.
+    Engine::Android::AndroidBridge::Reset();
+    Engine::Android::AndroidBridge::SetActivity(std::make_shared<Engine::Android::SimulatedActivity>(
+        std::map<std::string, Engine::Android::SimulatedActivity::Method, std::less<>>{{"installApk", {}}}));
     HarlGame::GameApp::SetLogicSystems({[this]() -> HarlGame::Core::IAppLogic& { return net; },
                                         [this]() -> HarlGame::Core::IAppLogic& { return lua; }});
   }
@@ -110,7 +116,7 @@ class ControllerTest : public AssetTests::ManagerTest {
     Engine::FrameLoop::Reset();  // before the recording systems go: the host component forwards OnDestroy
     HarlGame::GameApp::SetLogicSystems({});
     Engine::WallClock::SetSource(nullptr);
-    Engine::AndroidActivity::Reset();
+    Engine::Android::AndroidBridge::Reset();
     HarlGame::LuaScriptReader::luaDict_.clear();
     AppConst::IsResUpdate = saved.IsResUpdate;
     AppConst::RequestUpdateUrl = saved.RequestUpdateUrl;

@@ -1,5 +1,6 @@
--- Connects to the game server, logs in, exchanges a few echo messages, and asks how many heartbeats the
--- server has seen before it reports itself done.
+-- Logs in to the platform's account SDK, then connects to the game server, logs in with that account,
+-- exchanges a few echo messages, and asks how many heartbeats the server has seen before it reports itself
+-- done.
 local P = require("game.Protocol")
 local ByteBuffer = HarlGame.Network.ByteBuffer
 
@@ -8,6 +9,7 @@ local Login = {}
 local state = "idle"
 local echoes = 0
 local statsAt = nil
+local account = nil
 
 local function send(id, write)
   local buffer = ByteBuffer.New()
@@ -22,17 +24,29 @@ local function readText(buffer)
   return buffer:ReadUTF8()
 end
 
-function Login.Start()
+local function connect()
   local address, port = HarlGame.AppConst.SocketAddress, HarlGame.AppConst.SocketPort
   print(string.format("[demo] connecting to %s:%d", address, port))
   state = "connecting"
   HarlGame.NetManager.instance:SendConnect()
 end
 
+function Login.Start()
+  local sdk = HarlGame.LuaHelper.GetSdkManager()
+  sdk.onLogin:AddListener(function(result)
+    account = string.match(result, '"account":"(.-)"')
+    print(string.format("[demo] platform login: %s (package %s)", tostring(account), sdk:GetPackageName()))
+    connect()
+  end)
+  state = "platform login"
+  sdk:InitSdk()
+  sdk:Login()
+end
+
 function Login.OnMessage(key, buffer)
   if key == P.Connect then
     print("[demo] connected; logging in")
-    send(P.CS_LOGIN, function(b) b:WriteUTF8("demo-player") end)
+    send(P.CS_LOGIN, function(b) b:WriteUTF8(account or "guest") end)
   elseif key == P.SC_LOGIN then
     local result, player, greeting = buffer:ReadInt32(), buffer:ReadInt32(), buffer:ReadUTF8()
     print(string.format("[demo] login result %d, player %d: %s", result, player, greeting))
