@@ -6,6 +6,7 @@ packages=(
   liblua5.3-dev libasio-dev libcurl4-openssl-dev nlohmann-json3-dev liblzma-dev libssl-dev
   libpcre2-dev libutfcpp-dev libfmt-dev libsqlite3-dev libglm-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  libfreetype-dev fonts-wqy-microhei
 )
 missing=()
 for p in "${packages[@]}"; do

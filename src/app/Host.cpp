@@ -20,6 +20,8 @@
 #include "engine/Scene.h"
 #include "engine/android/AndroidBridge.h"
 #include "engine/android/SimulatedActivity.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputReplay.h"
 #include "lua/LuaApp.h"
 #include "net/NetManager.h"
 #include "platform/SdkManager.h"
@@ -54,6 +56,18 @@ void ConfigureEngine(const HostOptions& options) {
   Engine::Application::SetStreamingAssetsPath(options.streamingPath);
 }
 
+// A recording is read whole before the first frame, so a malformed line stops the host before it runs.
+void StartInputRecordings(const HostOptions& options) {
+  if (!options.inputRecording.empty()) {
+    try {
+      Engine::InputReplay::Start(options.inputRecording);
+    } catch (const Engine::InputRecordingError& e) {
+      throw Engine::ArgumentError("input recording " + options.inputRecording + ", " + e.what());
+    }
+  }
+  if (!options.recordInputPath.empty()) Engine::InputRecorder::Start(options.recordInputPath);
+}
+
 }  // namespace
 
 int RunHost(const HostOptions& options) {
@@ -64,6 +78,13 @@ int RunHost(const HostOptions& options) {
       Engine::Android::AndroidBridge::SetActivity(
           Engine::Android::SimulatedActivity::FromFile(options.androidActivity));
     }
+  } catch (const std::exception& e) {
+    Engine::Console::Error(std::string("start-up failed: ") + e.what());
+    return 2;
+  }
+
+  try {
+    StartInputRecordings(options);
   } catch (const std::exception& e) {
     Engine::Console::Error(std::string("start-up failed: ") + e.what());
     return 2;

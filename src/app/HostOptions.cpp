@@ -57,6 +57,9 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
   app.add_option("--android-activity", options.androidActivity,
                  "JSON script of a simulated Android activity (docs/formats.md); none: no activity")
       ->check(CLI::ExistingFile);
+  app.add_option("--input", options.inputRecording, "replay this input recording (JSON Lines) as the input")
+      ->check(CLI::ExistingFile);
+  app.add_option("--record-input", options.recordInputPath, "write the session's input to this recording");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

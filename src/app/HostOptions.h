@@ -21,6 +21,8 @@ struct HostOptions {
   double seconds = -1.0;
   bool fast = false;
   std::string androidActivity;  // a simulated activity's script; empty: the desktop has no activity
+  std::string inputRecording;   // --input: a recording replayed as the input
+  std::string recordInputPath;  // --record-input: where the session's input is written
 };
 
 // Parses argv. Returns the options, or nothing after printing help or an error; `exitCode` is set then.

@@ -1,5 +1,6 @@
 #include "engine/FrameLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -8,7 +9,6 @@
 #include "engine/Application.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "engine/Lifecycle.h"
 #include "engine/PersistentSettings.h"
 #include "engine/Routine.h"
@@ -27,6 +27,25 @@ struct LoopState {
 LoopState& State() {
   static LoopState state;
   return state;
+}
+
+struct StageEntry {
+  FrameStage stage;
+  std::string name;
+  std::function<void()> step;
+  std::function<void()> reset;
+};
+
+// Kept apart from LoopState: Reset() clears that, while stages stay installed.
+std::vector<StageEntry>& Stages() {
+  static std::vector<StageEntry> stages;
+  return stages;
+}
+
+void RunStage(FrameStage stage) {
+  for (const StageEntry& entry : Stages()) {
+    if (entry.stage == stage) Lifecycle::Call(nullptr, entry.name, entry.step);
+  }
 }
 
 template <class F>
@@ -54,7 +73,7 @@ void ForEachOnActiveObject(const char* callback, F&& call) {
 
 void FrameLoop::RunFrame() {
   Time::BeginFrame();
-  Input::BeginFrame();
+  RunStage(FrameStage::Input);
   for (auto& [name, step] : State().earlySteps) Lifecycle::Call(nullptr, name, step);
 
   const std::vector<Handle<Behaviour>> behaviours = Lifecycle::Snapshot();
@@ -67,6 +86,8 @@ void FrameLoop::RunFrame() {
   ForEachRunning(behaviours, "OnUpdate", [](Behaviour& b) { b.OnUpdate(); });
   Routines::ResumeAfterUpdate();
   ForEachRunning(behaviours, "OnLateUpdate", [](Behaviour& b) { b.OnLateUpdate(); });
+  RunStage(FrameStage::Layout);
+  RunStage(FrameStage::Render);
   Routines::ResumeAtEndOfFrame();
   ForEachRunning(behaviours, "OnEndOfFrame", [](Behaviour& b) { b.OnEndOfFrame(); });
   ObjectLifetime::ProcessPendingDestroys();
@@ -121,6 +142,18 @@ void FrameLoop::AddEarlyFrameStep(std::string name, std::function<void()> step) 
   State().earlySteps.emplace_back(std::move(name), std::move(step));
 }
 
+void FrameLoop::InstallStage(FrameStage stage, std::string name, std::function<void()> step,
+                             std::function<void()> reset) {
+  auto& stages = Stages();
+  auto it = std::find_if(stages.begin(), stages.end(), [&](const StageEntry& e) { return e.name == name; });
+  StageEntry entry{stage, std::move(name), std::move(step), std::move(reset)};
+  if (it != stages.end()) {
+    *it = std::move(entry);
+  } else {
+    stages.push_back(std::move(entry));
+  }
+}
+
 void FrameLoop::Reset() {
   SceneManager::Reset();
   Routines::StopAll();
@@ -129,7 +162,9 @@ void FrameLoop::Reset() {
   State() = LoopState{};
   Time::Reset();
   Application::Reset();
-  Input::Reset();
+  for (const StageEntry& entry : Stages()) {
+    if (entry.reset) entry.reset();
+  }
   PersistentSettings::Close();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The engine loop. One frame runs these steps in order:
-//   time (the clock is sampled) -> input (the fed state is published) -> frame steps added by subsystems
-//   (input) -> start (behaviours that are new and enabled) -> update -> routines -> late update -> end of
-//   frame (routines waiting for it, then OnEndOfFrame) -> deferred destruction.
+//   time (the clock is sampled) -> input stage (the fed state is published) -> frame steps added by
+//   subsystems -> start (behaviours that are new and enabled) -> update -> routines -> late update -> layout
+//   stage (UI layout and mesh rebuilds) -> render stage -> end of frame (routines waiting for it, then
+//   OnEndOfFrame) -> deferred destruction.
+// The stages belong to the engine folders above the root (input, UI, rendering), which install them; the
+// root knows none of them.
 // Run() repeats frames, pacing them to Application::targetFrameRate unless pacing is off (headless mode
 // runs frames back to back), until a quit is requested or a frame/time limit is reached, then shuts down:
 // OnApplicationQuit to every behaviour, then every scene (the persistent one too) is destroyed.
@@ -19,6 +22,8 @@ struct RunOptions {
   bool paced = true;            // sleep to the target frame rate
 };
 
+enum class FrameStage { Input, Layout, Render };
+
 class FrameLoop {
  public:
   static void RunFrame();
@@ -30,8 +35,13 @@ class FrameLoop {
   static void SetPaused(bool paused);
   static bool IsPaused();
 
-  // Subsystem steps that run after the clock and before the start step (input), in the order added.
+  // Subsystem steps that run after the input stage and before the start step, in the order added.
   static void AddEarlyFrameStep(std::string name, std::function<void()> step);
+
+  // A stage's steps run in the order installed. An installation outlives Reset(), which calls its `reset`
+  // (so an engine folder installs itself once per process); installing a name again replaces that entry.
+  static void InstallStage(FrameStage stage, std::string name, std::function<void()> step,
+                           std::function<void()> reset = {});
 
   // Everything back to a fresh process: objects, scenes, routines, clock, application settings.
   static void Reset();

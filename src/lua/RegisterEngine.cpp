@@ -17,11 +17,11 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "engine/PersistentSettings.h"
 #include "engine/Routine.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/input/Input.h"
 #include "lua/CoroutineConfig.h"
 #include "lua/LuaRoutine.h"
 #include "lua/RegistrationSupport.h"
@@ -159,7 +159,18 @@ void RegisterInput(Binding::LuaState& lua) {
       .StaticMethod("GetMouseButton", &Engine::Input::GetMouseButton)
       .StaticMethod("GetMouseButtonDown", &Engine::Input::GetMouseButtonDown)
       .StaticMethod("GetMouseButtonUp", &Engine::Input::GetMouseButtonUp)
-      .StaticMethod("GetAxis", &Engine::Input::GetAxis);
+      .StaticMethod("GetAxis", &Engine::Input::GetAxis)
+      .StaticProperty("mouseScrollDelta", &Engine::Input::mouseScrollDelta)
+      .StaticMethod("GetKey", &Engine::Input::GetKey)
+      .StaticMethod("GetKeyDown", &Engine::Input::GetKeyDown)
+      .StaticMethod("GetKeyUp", &Engine::Input::GetKeyUp)
+      .StaticProperty("anyKey", &Engine::Input::anyKey)
+      .StaticProperty("anyKeyDown", &Engine::Input::anyKeyDown)
+      .StaticProperty("inputString", &Engine::Input::inputString);
+
+  Binding::Enum<Engine::KeyCode> keyCode(lua, "Engine.KeyCode");
+  keyCode.Value("None", Engine::KeyCode::None);
+  for (const Engine::KeyCodeName& key : Engine::KeyCodeNames()) keyCode.Value(key.name, key.key);
 }
 
 void RegisterTime(Binding::LuaState& lua) {

@@ -109,6 +109,45 @@ TEST_F(HostTest, ConfigurationReachesTheScripts) {
   EXPECT_NE(run.output.find("address 10.0.0.9:7002"), std::string::npos) << run.output;  // --set comes last
 }
 
+TEST_F(HostTest, ReplaysARecordedInputAndRecordsWhatItSaw) {
+  std::ofstream(root / "input.jsonl")
+      << "{\"frame\": 2, \"touches\": [{\"fingerId\": 0, \"x\": 960, \"y\": 540, \"phase\": \"Began\"}]}\n"
+         "{\"frame\": 3, \"mouse\": {\"x\": 10, \"y\": 20, \"buttons\": [true, false, false], \"scroll\": 0},"
+         " \"keys\": [\"Escape\"], \"text\": \"abc\"}\n";
+  Script("Main.lua", R"(
+    local I = Engine.Input
+    Main = { Init = function() return true end, Update = function()
+      if I.touchCount > 0 then print("frame " .. Engine.Time.frameCount .. " touch at " .. I.GetTouch(0).position.x) end
+      if I.GetKeyDown(Engine.KeyCode.Escape) then print("escape with text " .. I.inputString .. " and button " .. tostring(I.GetMouseButton(0))) end
+    end }
+  )");
+  const RunResult run = RunHost(Editor() + " --input " + (root / "input.jsonl").string() +
+                                " --record-input " + (root / "seen.jsonl").string() + " --frames 5");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("frame 2 touch at 960"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("escape with text abc and button true"), std::string::npos) << run.output;
+  std::ifstream seen(root / "seen.jsonl");
+  std::string first, second, third;
+  std::getline(seen, first);
+  std::getline(seen, second);
+  EXPECT_FALSE(std::getline(seen, third)) << third;  // the mouse stays, so later frames have no input
+  EXPECT_EQ(first, R"({"frame":2,"touches":[{"fingerId":0,"x":960.0,"y":540.0,"phase":"Began"}]})");
+  EXPECT_EQ(
+      second,
+      R"({"frame":3,"mouse":{"x":10.0,"y":20.0,"buttons":[true,false,false],"scroll":0.0},"keys":["Escape"],"text":"abc"})");
+}
+
+TEST_F(HostTest, AMalformedInputLineStopsTheHostWithItsNumber) {
+  std::ofstream(root / "input.jsonl") << "{\"frame\": 1}\n{\"frame\": 2, \"keys\": [\"NoKey\"]}\n";
+  Script("Main.lua", "Main = { Init = function() print('ran') return true end }");
+  const RunResult run = RunHost(Editor() + " --input " + (root / "input.jsonl").string() + " --frames 2");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("input.jsonl, line 2: the line names an unknown key \"NoKey\""),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("ran"), std::string::npos);
+}
+
 }  // namespace
 
 #ifdef HARLPACK_PATH

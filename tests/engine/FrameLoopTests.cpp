@@ -7,7 +7,6 @@
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -136,39 +135,6 @@ TEST_F(FrameLoopTest, ClockValuesFollowTheManualClockAndTimeScale) {
   EXPECT_NEAR(Engine::Time::realtimeSinceStartup(), 0.4f, 1e-6);
   Frame(10.0);  // a long stall counts as the maximum delta
   EXPECT_NEAR(Engine::Time::unscaledDeltaTime(), Engine::Time::maximumDeltaTime(), 1e-6);
-}
-
-}  // namespace
-
-namespace {
-
-class InputTest : public TestSupport::EngineTest {};
-
-TEST_F(InputTest, FedStateIsPublishedPerFrameWithOneFrameEdges) {
-  Engine::InputFeed::SetMousePosition({100, 50});
-  Frame();
-  Engine::InputFeed::SetMousePosition({110, 45});
-  Engine::InputFeed::SetMouseButton(0, true);
-  Engine::InputFeed::AddScroll(0.5f);
-  Engine::InputFeed::SetTouches({{7, {10, 10}, {2, 0}, Engine::TouchPhase::Ended}});
-  EXPECT_FALSE(Engine::Input::GetMouseButton(0));  // nothing changes before the frame
-  Frame();
-  EXPECT_TRUE(Engine::Input::GetMouseButtonDown(0));
-  EXPECT_FLOAT_EQ(Engine::Input::GetAxis("Mouse X"), 10.0f);
-  EXPECT_FLOAT_EQ(Engine::Input::GetAxis("Mouse Y"), -5.0f);
-  EXPECT_FLOAT_EQ(Engine::Input::GetAxis("Mouse ScrollWheel"), 0.5f);
-  ASSERT_EQ(Engine::Input::touchCount(), 1);
-  EXPECT_EQ(Engine::Input::GetTouch(0).fingerId, 7);
-  Frame();
-  EXPECT_TRUE(Engine::Input::GetMouseButton(0));
-  EXPECT_FALSE(Engine::Input::GetMouseButtonDown(0));
-  EXPECT_FLOAT_EQ(Engine::Input::GetAxis("Mouse X"), 0.0f);
-  EXPECT_FLOAT_EQ(Engine::Input::GetAxis("Mouse ScrollWheel"), 0.0f);
-  EXPECT_EQ(Engine::Input::touchCount(), 0);  // an ended touch is seen for one frame
-  EXPECT_THROW(Engine::Input::GetTouch(0), Engine::OutOfRangeError);
-  Engine::InputFeed::SetMouseButton(0, false);
-  Frame();
-  EXPECT_TRUE(Engine::Input::GetMouseButtonUp(0));
 }
 
 }  // namespace

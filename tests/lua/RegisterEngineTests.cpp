@@ -6,9 +6,9 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "engine/PersistentSettings.h"
 #include "engine/Time.h"
+#include "engine/input/Input.h"
 #include "lua/ScriptFixture.h"
 
 namespace {
@@ -90,7 +90,11 @@ const ScriptCase kEngineCases[] = {
       assert(touch.fingerId == 3 and touch.phase == Engine.TouchPhase.Moved and touch.position == Engine.Vector2.New(5, 6))
       assert(Engine.Input.mousePosition == Engine.Vector2.New(10, 20))
       assert(Engine.Input.GetMouseButton(0) and Engine.Input.GetMouseButtonDown(0) and not Engine.Input.GetMouseButtonUp(0))
-      assert(Engine.Input.GetAxis("Mouse ScrollWheel") == 2)
+      assert(Engine.Input.GetAxis("Mouse ScrollWheel") == 2 and Engine.Input.mouseScrollDelta.y == 2)
+      assert(Engine.KeyCode.Escape == 27 and Engine.KeyCode.A == 97 and Engine.KeyCode.None == 0)
+      assert(Engine.Input.GetKey(Engine.KeyCode.Escape) and Engine.Input.GetKeyDown(Engine.KeyCode.Escape))
+      assert(not Engine.Input.GetKeyUp(Engine.KeyCode.Escape) and not Engine.Input.GetKey(Engine.KeyCode.A))
+      assert(Engine.Input.anyKey and Engine.Input.anyKeyDown and Engine.Input.inputString == "x")
     )lua"},
     {"Engine.Vector3", R"lua(
       local V = Engine.Vector3
@@ -144,6 +148,8 @@ TEST_F(RegisterEngineTest, ScriptsReachEveryKindOfMemberOfEachType) {
   Engine::InputFeed::SetMousePosition({10.0f, 20.0f});
   Engine::InputFeed::SetMouseButton(0, true);
   Engine::InputFeed::AddScroll(2.0f);
+  Engine::InputFeed::SetKey(Engine::KeyCode::Escape, true);
+  Engine::InputFeed::AddText("x");
   Engine::Input::BeginFrame();
   for (const ScriptCase& test : kEngineCases) {
     SCOPED_TRACE(test.type);
