@@ -7,6 +7,7 @@
 #include <asio.hpp>
 
 #include "EngineNetFixture.h"
+#include "support/UnresolvableHost.h"
 
 namespace EngineNetTesting {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(HttpRequestTest, FailedTransfersSayWhy) {
     std::string_view error;
   } cases[] = {
       {Url("/slow.txt"), std::chrono::milliseconds(200), HttpErrors::Timeout},
-      {"http://no-such-host.invalid/version.txt", {}, HttpErrors::CannotResolveHost},
+      {"http://" + TestSupport::kUnresolvableHost + "/version.txt", {}, HttpErrors::CannotResolveHost},
       {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/version.txt", {}, HttpErrors::CannotConnect},
       {"file://" + (folder.Root() / "missing.txt").string(), {}, HttpErrors::CannotReadFile},
       {"gopher://127.0.0.1/", {}, HttpErrors::UnsupportedProtocol},

@@ -7,6 +7,7 @@
 #include "EngineNetFixture.h"
 #include "engine/Routine.h"
 #include "support/EngineFixture.h"
+#include "support/UnresolvableHost.h"
 
 namespace EngineNetTesting {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(WebRequestTest, FailuresEndInOneErrorText) {
       {WebRequest::Get(Url("/broken.txt")), Result::ProtocolError, "HTTP/1.1 500 Internal Server Error"},
       {WebRequest::Get(Url("/slow.txt"), std::chrono::milliseconds(200)), Result::ConnectionError,
        "Request timeout"},
-      {WebRequest::Get("http://no-such-host.invalid/"), Result::ConnectionError,
+      {WebRequest::Get("http://" + TestSupport::kUnresolvableHost + "/"), Result::ConnectionError,
        "Cannot resolve destination host"},
       {WebRequest::GetTexture(Url("/missing.png")), Result::ProtocolError, "HTTP/1.1 404 Not Found"},
       {WebRequest::GetTexture(Url("/version.txt")), Result::DataProcessingError, "Cannot decode the image: "},
