@@ -5,12 +5,15 @@
 // (8) at a time: the caller waits (100 ms steps) while that many run. Errors of background jobs are
 // swallowed; an error of a queued callback ends that frame's pass and drops the rest taken for it.
 //
-// The queues are process-wide and guarded by their own locks, so threads never resolve the component
-// itself; the first call still creates the component and must come from the main thread.
+// The queues are process-wide and guarded by their own locks. Only the main thread (the one that made the
+// component) resolves the component or reads the engine clock: a delayed item queued on another thread
+// keeps its delay and is given its due time by the next pass on the main thread. The first call creates
+// the component and must come from the main thread.
 #include <any>
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/BehaviourSingleton.h"
@@ -32,6 +35,7 @@ class Loom : public Core::BehaviourSingleton<Loom> {
   static inline int maxThreads = 8;
   static int numThreads() { return s_numThreads.load(); }
 
+  Loom();
   void OnUpdate() override;
   // Work still queued when the component goes (the application ends) is dropped with it.
   void OnDestroy() override;
@@ -47,11 +51,17 @@ class Loom : public Core::BehaviourSingleton<Loom> {
     std::any param;
   };
 
+  static bool OnMainThread();
+  // Moves the items queued off the main thread into _delayed, due their delay after `now`.
+  static void StampDelays(float now);
+
   static inline std::atomic<int> s_numThreads{0};
+  static inline std::atomic<std::thread::id> s_mainThread{};
   static inline std::mutex s_actionsLock;
   static inline std::vector<NoDelayedQueueItem> _actions;
   static inline std::mutex s_delayedLock;
   static inline std::vector<DelayedQueueItem> _delayed;
+  static inline std::vector<DelayedQueueItem> _unstamped;  // `time` holds the delay; under s_delayedLock
 
   // Main thread only; reused every frame.
   std::vector<DelayedQueueItem> _currentDelayed;
