@@ -13,4 +13,17 @@ bool NetHelper::IsHaveIpV6Address(const std::vector<asio::ip::address>& IPs,
   return true;
 }
 
+std::vector<asio::ip::address> NetHelper::ConnectOrder(const std::vector<asio::ip::address>& IPs) {
+  std::vector<asio::ip::address> v6;
+  std::vector<asio::ip::address> v4;
+  for (const auto& ip : IPs) (ip.is_v6() ? v6 : v4).push_back(ip);
+  std::vector<asio::ip::address> order;
+  order.reserve(IPs.size());
+  for (std::size_t i = 0; i < std::max(v6.size(), v4.size()); ++i) {
+    if (i < v6.size()) order.push_back(v6[i]);
+    if (i < v4.size()) order.push_back(v4[i]);
+  }
+  return order;
+}
+
 }  // namespace HarlGame::Utils

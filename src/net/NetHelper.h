@@ -13,6 +13,10 @@ class NetHelper {
   // Without one it returns false and leaves `outIPs` as it was.
   static bool IsHaveIpV6Address(const std::vector<asio::ip::address>& IPs,
                                 std::vector<asio::ip::address>& outIPs);
+
+  // The order in which a connect tries `IPs`: IPv6 first, then IPv4, then IPv6 again and so on, each family
+  // in its own order, so that a dead family costs one attempt's head start and not the whole list.
+  static std::vector<asio::ip::address> ConnectOrder(const std::vector<asio::ip::address>& IPs);
 };
 
 }  // namespace HarlGame::Utils

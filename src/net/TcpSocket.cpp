@@ -1,6 +1,8 @@
 #include "net/TcpSocket.h"
 
+#include <chrono>
 #include <deque>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -19,6 +21,8 @@ namespace {
 using Core::Logger;
 
 constexpr int kIoThreads = 2;
+// How long a connect attempt runs alone before the next address is tried beside it.
+constexpr auto kNextAttemptDelay = std::chrono::milliseconds(250);
 
 bool PlatformSupportsIpV6() {
   static const bool supported = [] {
@@ -54,6 +58,23 @@ std::string FailureText(const std::string& event, SocketError code, const std::s
   return fmt::format("{0} Socket failed: {1} {2}", event, SocketErrorName(code), msg);
 }
 
+std::vector<asio::ip::address> PlatformResolve(const std::string& server, std::error_code& error) {
+  asio::io_context io;
+  asio::ip::tcp::resolver resolver(io);
+  // No address-configuration filter: a literal or a name resolves to all of its addresses.
+  const auto results = resolver.resolve(server, "", asio::ip::resolver_base::flags(), error);
+  std::vector<asio::ip::address> addresses;
+  if (!error) {
+    for (const auto& entry : results) addresses.push_back(entry.endpoint().address());
+  }
+  return addresses;
+}
+
+void CloseQuietly(asio::ip::tcp::socket& socket) {
+  std::error_code ignored;
+  socket.close(ignored);
+}
+
 }  // namespace
 
 struct TcpSocket::Io {
@@ -63,6 +84,7 @@ struct TcpSocket::Io {
   std::vector<std::thread> threads;
 };
 
+// Everything but `ended` and `queuedBytes` is used on the strand only.
 struct TcpSocket::Connection {
   struct PendingSend {
     std::vector<std::uint8_t> buffer;
@@ -70,20 +92,51 @@ struct TcpSocket::Connection {
     int size;
   };
 
-  explicit Connection(asio::io_context& io) : socket(io) {}
+  explicit Connection(asio::io_context& io)
+      : socket(io), connectDeadline(io), nextAttempt(io), writeDeadline(io) {}
 
-  asio::ip::tcp::socket socket;
-  std::deque<PendingSend> sendQueue;  // strand only; one write outstanding keeps frames whole and in order
-  bool writing = false;               // strand only
-};
-
-struct TcpSocket::Endpoints {
-  asio::ip::tcp protocol = asio::ip::tcp::v4();
-  std::vector<asio::ip::tcp::endpoint> list;
   int timeoutMSec = 0;
+  asio::ip::tcp::socket socket;  // the attempt that connected
+
+  // Connecting: one attempt per started address (empty once it failed), racing until one connects.
+  std::vector<asio::ip::tcp::endpoint> endpoints;
+  std::vector<std::unique_ptr<asio::ip::tcp::socket>> attempts;
+  std::size_t failedAttempts = 0;
+  std::error_code lastConnectError;
+  bool connected = false;
+  asio::steady_timer connectDeadline;
+  asio::steady_timer nextAttempt;
+
+  // Sending: one write outstanding keeps frames whole and in order.
+  std::deque<PendingSend> sendQueue;
+  bool writing = false;
+  std::uint64_t writeSerial = 0;  // which write the deadline belongs to
+  asio::steady_timer writeDeadline;
+  std::atomic<std::size_t> queuedBytes{0};  // handed to Send and not yet written
+
+  bool ended = false;  // guarded by the socket's lock: a failure or the disconnect has been reported
+
+  // Stops everything of this connection; the I/O still in flight completes as aborted.
+  void Shut() {
+    connectDeadline.cancel();
+    nextAttempt.cancel();
+    writeDeadline.cancel();
+    for (auto& attempt : attempts) {
+      if (attempt) CloseQuietly(*attempt);
+    }
+    if (!socket.is_open()) return;
+    std::error_code ec;
+    socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    if (ec) Logger::Error("Shutdown Exception! " + ec.message());
+    socket.close(ec);
+    if (ec) Logger::Error("Close Exception! " + ec.message());
+  }
 };
 
-TcpSocket::TcpSocket() : m_io(std::make_unique<Io>()), m_byteBuffer(MAX_READ) {
+TcpSocket::TcpSocket(Resolver resolver)
+    : m_resolver(resolver ? std::move(resolver) : Resolver(PlatformResolve)),
+      m_io(std::make_unique<Io>()),
+      m_byteBuffer(MAX_READ) {
   for (int i = 0; i < kIoThreads; ++i) m_io->threads.emplace_back([this] { m_io->context.run(); });
 }
 
@@ -93,21 +146,24 @@ TcpSocket::~TcpSocket() {
   for (auto& thread : m_io->threads) thread.join();
 }
 
-bool TcpSocket::IsCurrent(const Token& token) {
+bool TcpSocket::IsLive(const Token& token) {
   std::lock_guard lock(m_socketLock);
-  return token && token == m_socket;
+  return token && token == m_socket && !token->ended;
 }
 
-bool TcpSocket::SetStateIfCurrent(const Token& token, SocketState state) {
+bool TcpSocket::SetStateIfLive(const Token& token, SocketState state) {
   std::lock_guard lock(m_socketLock);
-  if (!token || token != m_socket) return false;
+  if (!token || token != m_socket || token->ended) return false;
   m_state = state;
   return true;
 }
 
-void TcpSocket::SetState(SocketState state) {
+bool TcpSocket::EndIfLive(const Token& token, SocketState state) {
   std::lock_guard lock(m_socketLock);
+  if (!token || token != m_socket || token->ended) return false;
+  token->ended = true;
   m_state = state;
+  return true;
 }
 
 bool TcpSocket::ConnectSocket(const std::string& server, int port, int timeoutMSec) {
@@ -115,8 +171,10 @@ bool TcpSocket::ConnectSocket(const std::string& server, int port, int timeoutMS
     Logger::Error("socket is connectting now...");
     return false;
   }
-  auto fail = [this](const SocketFailure& failure) {
-    RiseSocketException(nullptr, NetEvent::SocketExceptionConnect, failure);
+  auto connection = std::make_shared<Connection>(m_io->context);
+  connection->timeoutMSec = timeoutMSec;
+  auto fail = [&](const SocketFailure& failure) {
+    FailFromCaller(connection, NetEvent::SocketExceptionConnect, failure.code, failure.message);
     return false;
   };
   if (port < 0 || port > 65535) {
@@ -124,66 +182,102 @@ bool TcpSocket::ConnectSocket(const std::string& server, int port, int timeoutMS
   }
 
   std::error_code ec;
-  asio::ip::tcp::resolver resolver(m_io->context);
-  // No address-configuration filter: a literal or a name resolves to all of its addresses.
-  const auto results = resolver.resolve(server, "", asio::ip::resolver_base::flags(), ec);
+  std::vector<asio::ip::address> addresses = m_resolver(server, ec);
+  if (!ec && addresses.empty()) ec = asio::error::host_not_found;
   if (ec) return fail(DescribeFailure(ec));
-  std::vector<asio::ip::address> addresses;
-  for (const auto& entry : results) addresses.push_back(entry.endpoint().address());
-
-  auto endpoints = std::make_shared<Endpoints>();
-  endpoints->timeoutMSec = timeoutMSec;
   std::vector<asio::ip::address> v6;
-  if (PlatformSupportsIpV6() && Utils::NetHelper::IsHaveIpV6Address(addresses, v6)) {
-    addresses = std::move(v6);
-    Logger::Error("socket use addr ipV6: {0}, IP count:{1} AddressFamily[{2}]", server, addresses.size(),
-                  "InterNetworkV6");
-    endpoints->protocol = asio::ip::tcp::v6();
+  if (Utils::NetHelper::IsHaveIpV6Address(addresses, v6)) {
+    if (PlatformSupportsIpV6()) {
+      Logger::Error("socket use addr ipV6: {0}, IP count:{1} AddressFamily[{2}]", server, v6.size(),
+                    "InterNetworkV6");
+    } else {
+      std::erase_if(addresses, [](const asio::ip::address& address) { return address.is_v6(); });
+      if (addresses.empty()) return fail(DescribeFailure(asio::error::address_family_not_supported));
+    }
   }
-  for (const auto& address : addresses)
-    endpoints->list.emplace_back(address, static_cast<std::uint16_t>(port));
+  for (const auto& address : Utils::NetHelper::ConnectOrder(addresses))
+    connection->endpoints.emplace_back(address, static_cast<std::uint16_t>(port));
 
-  auto connection = std::make_shared<Connection>(m_io->context);
-  ec = OpenSocket(connection->socket, endpoints->protocol, timeoutMSec);
-  if (ec) return fail(DescribeFailure(ec));
   {
     std::lock_guard lock(m_socketLock);
     m_socket = connection;
     m_state = SocketState::StateConnecting;
   }
-  asio::post(m_io->strand, [this, connection, endpoints = std::shared_ptr<const Endpoints>(endpoints)] {
-    if (IsCurrent(connection)) ConnectNext(connection, endpoints, 0);
+  asio::post(m_io->strand, [this, connection] {
+    if (IsLive(connection)) StartConnecting(connection);
   });
   return true;
 }
 
-void TcpSocket::ConnectNext(const Token& token, const std::shared_ptr<const Endpoints>& endpoints,
-                            std::size_t index) {
-  token->socket.async_connect(
-      endpoints->list[index],
-      asio::bind_executor(m_io->strand, [this, token, endpoints, index](std::error_code ec) {
-        OnConnect(token, endpoints, index, ec);
-      }));
+void TcpSocket::StartConnecting(const Token& token) {
+  if (token->timeoutMSec > 0) {
+    token->connectDeadline.expires_after(std::chrono::milliseconds(token->timeoutMSec));
+    token->connectDeadline.async_wait(asio::bind_executor(m_io->strand, [this, token](std::error_code ec) {
+      if (ec || token->connected || !IsLive(token)) return;
+      for (auto& attempt : token->attempts) {
+        if (attempt) CloseQuietly(*attempt);
+      }
+      RiseSocketException(token, NetEvent::SocketExceptionConnect, SocketError::TimedOut,
+                          " timeout: " + std::error_code(asio::error::timed_out).message());
+    }));
+  }
+  StartAttempt(token);
 }
 
-void TcpSocket::OnConnect(const Token& token, const std::shared_ptr<const Endpoints>& endpoints,
-                          std::size_t index, std::error_code error) {
-  if (!IsCurrent(token)) return;
-  if (error) {
-    if (index + 1 < endpoints->list.size()) {
-      // The state of a socket after a failed connect is unspecified: the next address gets a fresh one.
-      std::error_code ignored;
-      token->socket.close(ignored);
-      if (const std::error_code ec = OpenSocket(token->socket, endpoints->protocol, endpoints->timeoutMSec)) {
-        RiseSocketException(token, NetEvent::SocketExceptionConnect, DescribeFailure(ec));
-        return;
-      }
-      ConnectNext(token, endpoints, index + 1);
-      return;
+// Starts the next address; while more remain, the one after follows by itself after a short delay.
+void TcpSocket::StartAttempt(const Token& token) {
+  while (token->attempts.size() < token->endpoints.size()) {
+    const std::size_t index = token->attempts.size();
+    const asio::ip::tcp::endpoint& endpoint = token->endpoints[index];
+    auto attempt = std::make_unique<asio::ip::tcp::socket>(m_io->context);
+    if (const std::error_code ec = OpenSocket(*attempt, endpoint.protocol(), token->timeoutMSec)) {
+      token->attempts.push_back(nullptr);
+      ++token->failedAttempts;
+      token->lastConnectError = ec;
+      continue;
     }
-    RiseSocketException(token, NetEvent::SocketExceptionConnect, DescribeFailure(error));
+    attempt->async_connect(endpoint,
+                           asio::bind_executor(m_io->strand, [this, token, index](std::error_code ec) {
+                             OnConnect(token, index, ec);
+                           }));
+    token->attempts.push_back(std::move(attempt));
+    if (token->attempts.size() < token->endpoints.size()) {
+      token->nextAttempt.expires_after(kNextAttemptDelay);
+      token->nextAttempt.async_wait(asio::bind_executor(m_io->strand, [this, token](std::error_code ec) {
+        if (!ec && !token->connected && IsLive(token)) StartAttempt(token);
+      }));
+    }
     return;
   }
+  if (token->failedAttempts == token->attempts.size()) {
+    RiseSocketException(token, NetEvent::SocketExceptionConnect, DescribeFailure(token->lastConnectError));
+  }
+}
+
+void TcpSocket::OnConnect(const Token& token, std::size_t attempt, std::error_code error) {
+  if (token->connected || !IsLive(token) || !token->attempts[attempt]) return;
+  if (!error) {
+    OnConnected(token, attempt);
+    return;
+  }
+  // The state of a socket after a failed connect is unspecified: it is not used again.
+  CloseQuietly(*token->attempts[attempt]);
+  token->attempts[attempt].reset();
+  ++token->failedAttempts;
+  token->lastConnectError = error;
+  token->nextAttempt.cancel();
+  StartAttempt(token);  // the next address at once, or the failure once every attempt has failed
+}
+
+void TcpSocket::OnConnected(const Token& token, std::size_t attempt) {
+  token->connected = true;
+  token->connectDeadline.cancel();
+  token->nextAttempt.cancel();
+  token->socket = std::move(*token->attempts[attempt]);
+  for (auto& other : token->attempts) {
+    if (other) CloseQuietly(*other);
+  }
+  token->attempts.clear();
   std::error_code notConnected;
   token->socket.remote_endpoint(notConnected);
   if (notConnected) {
@@ -191,14 +285,14 @@ void TcpSocket::OnConnect(const Token& token, const std::shared_ptr<const Endpoi
                         "Network not connected. ");
     return;
   }
-  if (!SetStateIfCurrent(token, SocketState::StateConnected)) return;
+  if (!SetStateIfLive(token, SocketState::StateConnected)) return;
   try {
     DispatchEvent(NetEvent::SocketConnect);
   } catch (const std::exception& e) {
     RiseSocketException(token, NetEvent::SocketExceptionConnect, SocketError::SocketError, e.what());
     return;
   }
-  if (IsCurrent(token)) StartRead(token);
+  if (IsLive(token)) StartRead(token);
 }
 
 void TcpSocket::StartRead(const Token& token) {
@@ -209,9 +303,9 @@ void TcpSocket::StartRead(const Token& token) {
 }
 
 void TcpSocket::OnRead(const Token& token, std::error_code error, std::size_t count) {
-  if (!IsCurrent(token)) return;
+  if (!IsLive(token)) return;
   if (error == asio::error::eof) {
-    if (!SetStateIfCurrent(token, SocketState::StateShutDown)) return;
+    if (!EndIfLive(token, SocketState::StateShutDown)) return;
     const std::string message = FailureText("Read", SocketError::Shutdown, " close by peer.");
     Logger::Error(message);
     RaiseFailureEvent(NetEvent::SocketDisconnect, message);
@@ -228,7 +322,7 @@ void TcpSocket::OnRead(const Token& token, std::error_code error, std::size_t co
     RiseSocketException(token, NetEvent::SocketExceptionRead, SocketError::SocketError, e.what());
     return;
   }
-  if (IsCurrent(token)) StartRead(token);
+  if (IsLive(token)) StartRead(token);
 }
 
 void TcpSocket::Send(std::vector<std::uint8_t> buffer) {
@@ -246,27 +340,33 @@ void TcpSocket::Send(std::vector<std::uint8_t> buffer, int offset, int size) {
     Logger::Error("Send Socket failed: socket is null or  state != StateConnected");
     return;
   }
+  if (offset < 0 || size < 0 ||
+      static_cast<std::size_t>(offset) + static_cast<std::size_t>(size) > buffer.size()) {
+    FailFromCaller(token, NetEvent::SocketExceptionWrite, SocketError::SocketError,
+                   fmt::format("offset {0} and size {1} lie outside the buffer of {2} bytes", offset, size,
+                               buffer.size()));
+    return;
+  }
+  const std::size_t limit = m_sendQueueLimit.load();
+  if (token->queuedBytes.fetch_add(static_cast<std::size_t>(size)) + static_cast<std::size_t>(size) > limit) {
+    FailFromCaller(token, NetEvent::SocketExceptionWrite, SocketError::NoBufferSpaceAvailable,
+                   fmt::format("more than {0} bytes wait to be sent: the peer does not read", limit));
+    return;
+  }
   asio::post(m_io->strand, [this, token, buffer = std::move(buffer), offset, size]() mutable {
     StartSend(token, std::move(buffer), offset, size);
   });
 }
 
 void TcpSocket::StartSend(const Token& token, std::vector<std::uint8_t> buffer, int offset, int size) {
-  if (!IsCurrent(token)) return;
-  if (offset < 0 || size < 0 ||
-      static_cast<std::size_t>(offset) + static_cast<std::size_t>(size) > buffer.size()) {
-    RiseSocketException(token, NetEvent::SocketExceptionWrite, SocketError::SocketError,
-                        fmt::format("offset {0} and size {1} lie outside the buffer of {2} bytes", offset,
-                                    size, buffer.size()));
-    return;
-  }
+  if (!IsLive(token)) return;
   try {
     DispatchEvent<const std::vector<std::uint8_t>&, int, int>(NetEvent::SocketSendData, buffer, offset, size);
   } catch (const std::exception& e) {
     RiseSocketException(token, NetEvent::SocketExceptionWrite, SocketError::SocketError, e.what());
     return;
   }
-  if (!IsCurrent(token)) return;
+  if (!IsLive(token)) return;
   token->sendQueue.push_back({std::move(buffer), offset, size});
   if (!token->writing) WriteNext(token);
 }
@@ -274,6 +374,16 @@ void TcpSocket::StartSend(const Token& token, std::vector<std::uint8_t> buffer, 
 void TcpSocket::WriteNext(const Token& token) {
   const Connection::PendingSend& next = token->sendQueue.front();
   token->writing = true;
+  const std::uint64_t serial = ++token->writeSerial;
+  if (token->timeoutMSec > 0) {
+    token->writeDeadline.expires_after(std::chrono::milliseconds(token->timeoutMSec));
+    token->writeDeadline.async_wait(asio::bind_executor(m_io->strand, [this, token,
+                                                                       serial](std::error_code ec) {
+      if (ec || !token->writing || token->writeSerial != serial) return;
+      RiseSocketException(token, NetEvent::SocketExceptionWrite, SocketError::TimedOut,
+                          fmt::format(" timeout: a write did not finish within {0} ms", token->timeoutMSec));
+    }));
+  }
   asio::async_write(
       token->socket, asio::buffer(next.buffer.data() + next.offset, static_cast<std::size_t>(next.size)),
       asio::bind_executor(m_io->strand,
@@ -282,12 +392,14 @@ void TcpSocket::WriteNext(const Token& token) {
 
 void TcpSocket::SendCallBack(const Token& token, std::error_code error) {
   token->writing = false;
-  if (!IsCurrent(token)) return;
+  token->writeDeadline.cancel();
+  if (!IsLive(token)) return;
   if (error) {
     token->sendQueue.clear();
     RiseSocketException(token, NetEvent::SocketExceptionWrite, DescribeFailure(error));
     return;
   }
+  token->queuedBytes -= static_cast<std::size_t>(token->sendQueue.front().size);
   token->sendQueue.pop_front();
   if (!token->sendQueue.empty()) WriteNext(token);
 }
@@ -299,37 +411,55 @@ void TcpSocket::Close() {
     closing = std::exchange(m_socket, nullptr);
     m_state = SocketState::StateInit;
   }
-  if (!closing) return;
-  // On the strand, because the socket object is not safe against an operation starting there at the same
+  // On the strand, because the socket objects are not safe against an operation starting there at the same
   // time; from inside a listener this runs at once.
-  asio::dispatch(m_io->strand, [closing] {
-    std::error_code ec;
-    closing->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
-    if (ec) Logger::Error("Shutdown Exception! " + ec.message());
-    closing->socket.close(ec);
-    if (ec) Logger::Error("Close Exception! " + ec.message());
+  if (m_io->strand.running_in_this_thread()) {
+    if (closing) closing->Shut();
+    return;
+  }
+  // Elsewhere the strand's turn is also the barrier: a listener running now finishes first, and whatever
+  // of `closing` comes after finds it stale.
+  std::promise<void> done;
+  asio::post(m_io->strand, [&done, closing] {
+    if (closing) closing->Shut();
+    done.set_value();
   });
+  done.get_future().wait();
 }
 
 void TcpSocket::RiseSocketException(const Token& token, const std::string& expEvent, SocketError code,
                                     const std::string& msg) {
-  if (token) {
-    if (!SetStateIfCurrent(token, SocketState::StateSocketError)) return;
-  } else {
-    SetState(SocketState::StateSocketError);
-  }
+  if (!EndIfLive(token, SocketState::StateSocketError)) return;
   const std::string message = FailureText(expEvent, code, msg);
   Logger::Error(message);
-  if (token) {
-    RaiseFailureEvent(expEvent, message);
-  } else {
-    asio::post(m_io->strand, [this, expEvent, message] { RaiseFailureEvent(expEvent, message); });
-  }
+  RaiseFailureEvent(expEvent, message);
 }
 
 void TcpSocket::RiseSocketException(const Token& token, const std::string& expEvent,
                                     const SocketFailure& failure) {
   RiseSocketException(token, expEvent, failure.code, failure.message);
+}
+
+void TcpSocket::FailFromCaller(const Token& token, const std::string& expEvent, SocketError code,
+                               const std::string& msg) {
+  {
+    std::lock_guard lock(m_socketLock);
+    // A failed connect becomes the live connection, so that Close is what retires its event.
+    if (!m_socket && m_state.load() == SocketState::StateInit) m_socket = token;
+    if (token != m_socket || token->ended) return;
+    token->ended = true;
+    m_state = SocketState::StateSocketError;
+  }
+  const std::string message = FailureText(expEvent, code, msg);
+  Logger::Error(message);
+  asio::post(m_io->strand, [this, token, expEvent, message] {
+    bool current = false;
+    {
+      std::lock_guard lock(m_socketLock);
+      current = token == m_socket;
+    }
+    if (current) RaiseFailureEvent(expEvent, message);
+  });
 }
 
 void TcpSocket::RaiseFailureEvent(const std::string& expEvent, const std::string& message) {

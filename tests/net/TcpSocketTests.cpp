@@ -2,6 +2,8 @@
 #include "net/TcpSocket.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -271,25 +273,46 @@ TEST_F(TcpSocketTest, SecondConnectWhileTheFirstRunsIsRefused) {
   EXPECT_EQ(events.Count(NetEvent::SocketExceptionConnect), 0u);
 }
 
+// Resolution fails through the socket's own resolver: no query leaves the machine.
 TEST_F(TcpSocketTest, UnresolvableNameAndBadPortFailAtOnce) {
   EventRecorder events;
-  TcpSocket socket;
+  TcpSocket socket([](const std::string&, std::error_code& error) {
+    error = asio::error::host_not_found;
+    return std::vector<asio::ip::address>{};
+  });
   events.Attach(socket);
-  EXPECT_FALSE(socket.ConnectSocket("no-such-host.invalid", 7000, kTimeoutMs));
+  EXPECT_FALSE(socket.ConnectSocket("game.example", 7000, kTimeoutMs));
   EXPECT_EQ(socket.State(), SocketState::StateSocketError);
-  const std::string text = events.WaitForText(NetEvent::SocketExceptionConnect);
-  const std::string prefix = "NetSocketExceptionConnect Socket failed: ";
-  ASSERT_EQ(text.substr(0, prefix.size()), prefix);
-  const std::string name = text.substr(prefix.size(), text.find(' ', prefix.size()) - prefix.size());
-  // Which of the resolver's answers depends on the machine's name service.
-  EXPECT_TRUE(name == "HostNotFound" || name == "TryAgain" || name == "NoData") << text;
-  EXPECT_TRUE(m_log->Has(Core::LogLevel::ERROR, text));
+  const std::string expected = "NetSocketExceptionConnect Socket failed: HostNotFound " +
+                               std::error_code(asio::error::host_not_found).message();
+  EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionConnect), expected);
+  EXPECT_TRUE(m_log->Has(Core::LogLevel::ERROR, expected));
 
   socket.Close();
   events.Clear();
   EXPECT_FALSE(socket.ConnectSocket("127.0.0.1", 70000, kTimeoutMs));
   EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionConnect),
             "NetSocketExceptionConnect Socket failed: SocketError port 70000 is outside 0..65535");
+}
+
+// A failure found inside ConnectSocket belongs to that attempt: once the owner has closed it, it neither
+// reaches nor changes the next connection (before, it could fail the next one and leave it half open).
+TEST_F(TcpSocketTest, AFailureInsideConnectSocketStaysWithItsConnection) {
+  GameServer server(Quiet("127.0.0.1"));
+  server.Start();
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  for (int round = 0; round < 50; ++round) {
+    events.Clear();
+    EXPECT_FALSE(socket.ConnectSocket("127.0.0.1", 70000, kTimeoutMs));
+    socket.Close();
+    const std::size_t failuresBeforeClose = events.Count(NetEvent::SocketExceptionConnect);
+    Connect(socket, events, server);
+    EXPECT_EQ(events.Count(NetEvent::SocketExceptionConnect), failuresBeforeClose) << "round " << round;
+    EXPECT_EQ(socket.State(), SocketState::StateConnected) << "round " << round;
+    socket.Close();
+  }
 }
 
 TEST_F(TcpSocketTest, PeerCloseAndPeerReset) {
@@ -356,7 +379,8 @@ TEST_F(TcpSocketTest, ListenerFailureIsReportedAsAReadFailure) {
   EXPECT_EQ(socket.State(), SocketState::StateSocketError);
 }
 
-// Close on the owner's thread while receive completions stream in on the I/O threads, at many moments.
+// Close on the owner's thread while receive completions stream in on the I/O threads, at many moments:
+// once Close has returned, no listener runs (before, the delivery in progress could still finish after it).
 TEST_F(TcpSocketTest, CloseRacingReceivesRaisesNothingLate) {
   GameServer server(Quiet("127.0.0.1"));
   server.Start();
@@ -379,20 +403,51 @@ TEST_F(TcpSocketTest, CloseRacingReceivesRaisesNothingLate) {
     const std::size_t receivesBeforeClose = static_cast<std::size_t>(round % 5) + 1;
     ASSERT_TRUE(WaitFor([&] { return events.Receives() >= receivesBeforeClose; }));
     socket.Close();
-    closed = true;
+    closed = true;  // Close is a barrier: no listener of the closed connection runs from here on
     EXPECT_EQ(socket.State(), SocketState::StateInit);
 
     // The next connection's connect event comes after everything the closed one could still raise.
     ASSERT_TRUE(socket.ConnectSocket("127.0.0.1", server.Port(), kTimeoutMs));
     ASSERT_TRUE(WaitFor([&] { return events.Count(NetEvent::SocketConnect) == 2; }));
-    // At most the one receive that was already being delivered when Close ran.
-    EXPECT_LE(lateReceives.load(), 1) << "round " << round;
+    EXPECT_EQ(lateReceives.load(), 0) << "round " << round;
     for (const Event& e : events.Events()) {
       EXPECT_TRUE(e.name == NetEvent::SocketConnect || e.name == NetEvent::SocketSendData)
           << e.name << " " << e.text;
     }
     socket.Close();
   }
+}
+
+// Close while a listener is running: it returns only after that listener has (before, it returned at once
+// and the listener went on using what its owner was about to release).
+TEST_F(TcpSocketTest, CloseWaitsForTheListenerThatIsRunning) {
+  GameServer server(Quiet("127.0.0.1"));
+  server.Start();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool inListener = false;
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([&](const Bytes&, int) {
+                            std::unique_lock lock(mutex);
+                            if (entered) return;
+                            entered = inListener = true;
+                            changed.notify_all();
+                            // Long enough for a Close that does not wait to return meanwhile.
+                            changed.wait_for(lock, std::chrono::milliseconds(300));
+                            inListener = false;
+                          }));
+  Connect(socket, events, server);
+  server.Push(MsgId::ScPush, {1});
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return entered; }));
+  }
+  socket.Close();
+  std::lock_guard lock(mutex);
+  EXPECT_FALSE(inListener);
 }
 
 TEST_F(TcpSocketTest, CloseFromInsideAReceiveListener) {
@@ -416,6 +471,123 @@ TEST_F(TcpSocketTest, CloseFromInsideAReceiveListener) {
   Connect(socket, events, server);
   EXPECT_EQ(receives.load(), 1);
   EXPECT_EQ(failures, 0u);
+}
+
+// A listener whose accept queue is full: the kernel drops further connection requests, so a connect to it
+// neither succeeds nor fails, like an address on a network that does not carry its family.
+class UnansweredPort {
+ public:
+  // Listens on `host` at `port` (0: any); false when that port is taken there.
+  bool Listen(const std::string& host, std::uint16_t port) {
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(host), port);
+    std::error_code ec;
+    m_listener.open(endpoint.protocol(), ec);
+    if (!ec && endpoint.protocol() == asio::ip::tcp::v6()) m_listener.set_option(asio::ip::v6_only(true), ec);
+    if (!ec) m_listener.bind(endpoint, ec);
+    if (!ec) m_listener.listen(0, ec);
+    if (ec) return false;
+    m_filler.connect(m_listener.local_endpoint());  // takes the one place in the accept queue
+    return true;
+  }
+  std::uint16_t Port() const { return m_listener.local_endpoint().port(); }
+
+ private:
+  asio::io_context m_io;
+  asio::ip::tcp::acceptor m_listener{m_io};
+  asio::ip::tcp::socket m_filler{m_io};
+};
+
+TcpSocket::Resolver Resolves(std::vector<std::string> addresses) {
+  return [addresses](const std::string&, std::error_code&) {
+    std::vector<asio::ip::address> resolved;
+    for (const std::string& address : addresses) resolved.push_back(asio::ip::make_address(address));
+    return resolved;
+  };
+}
+
+// A name with an IPv6 address that never answers and an IPv4 one that does connects over IPv4 (before,
+// only the IPv6 addresses were tried, with no deadline: about two minutes of kernel retries).
+TEST_F(TcpSocketTest, FallsBackToIPv4WhenIPv6DoesNotAnswer) {
+  GameServer server(Quiet("127.0.0.1"));
+  server.Start();
+  UnansweredPort unanswered;
+  if (!unanswered.Listen("::1", server.Port())) GTEST_SKIP() << "no IPv6 loopback, or its port is taken";
+
+  EventRecorder events;
+  TcpSocket socket(Resolves({"::1", "127.0.0.1"}));
+  events.Attach(socket);
+  ASSERT_TRUE(socket.ConnectSocket("dual.example", server.Port(), kTimeoutMs));
+  EXPECT_TRUE(m_log->Has(Core::LogLevel::ERROR,
+                         "socket use addr ipV6: dual.example, IP count:1 AddressFamily[InterNetworkV6]"));
+  events.WaitForText(NetEvent::SocketConnect);
+  EXPECT_EQ(socket.State(), SocketState::StateConnected);
+  EXPECT_TRUE(WaitFor([&] { return server.Stats().connections == 1; }));
+  EXPECT_EQ(events.Count(NetEvent::SocketExceptionConnect), 0u);
+}
+
+// No address answers: the connect gives up after its time-out with the connect failure.
+TEST_F(TcpSocketTest, AConnectThatNobodyAnswersTimesOut) {
+  UnansweredPort unanswered;
+  ASSERT_TRUE(unanswered.Listen("127.0.0.1", 0));
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  ASSERT_TRUE(socket.ConnectSocket("127.0.0.1", unanswered.Port(), 300));
+  EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionConnect),
+            "NetSocketExceptionConnect Socket failed: TimedOut  timeout: " +
+                std::error_code(asio::error::timed_out).message());
+  EXPECT_EQ(socket.State(), SocketState::StateSocketError);
+  socket.Close();
+  EXPECT_EQ(socket.State(), SocketState::StateInit);
+}
+
+// A peer that accepts and never reads. Past the send-queue bound, or past the write deadline, the
+// connection fails with a write failure (before, the queue grew without end and nobody was told).
+TEST_F(TcpSocketTest, APeerThatDoesNotReadFailsTheWrites) {
+  struct Case {
+    std::size_t queueLimit;
+    int timeoutMs;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {std::size_t{256} << 10, 60000,
+       "NetSocketExceptionWrite Socket failed: NoBufferSpaceAvailable more than 262144 bytes wait to be "
+       "sent: the peer does not read"},
+      {std::size_t{1} << 30, 300,
+       "NetSocketExceptionWrite Socket failed: TimedOut  timeout: a write did not finish within 300 ms"},
+  };
+  for (const Case& c : cases) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+    acceptor.set_option(asio::socket_base::receive_buffer_size(4096));
+    EventRecorder events;
+    TcpSocket socket;
+    socket.SetSendQueueLimit(c.queueLimit);
+    events.Attach(socket);
+    ASSERT_TRUE(socket.ConnectSocket("127.0.0.1", acceptor.local_endpoint().port(), c.timeoutMs));
+    events.WaitForText(NetEvent::SocketConnect);
+    asio::ip::tcp::socket peer = acceptor.accept();
+    // 32 MiB: well past what the kernel buffers hold between the two ends.
+    for (int i = 0; i < 512 && events.Count(NetEvent::SocketExceptionWrite) == 0; ++i) {
+      socket.Send(Bytes(std::size_t{64} << 10, 0x5A));
+    }
+    EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionWrite), c.failure);
+    EXPECT_EQ(socket.State(), SocketState::StateSocketError);
+    EXPECT_EQ(events.Count(NetEvent::SocketExceptionWrite), 1u);  // a connection fails once
+  }
+}
+
+TEST(NetHelperTest, ConnectOrderStartsWithIPv6AndAlternates) {
+  using asio::ip::make_address;
+  const auto v4a = make_address("127.0.0.1");
+  const auto v4b = make_address("127.0.0.2");
+  const auto v4c = make_address("127.0.0.3");
+  const auto v6a = make_address("::1");
+  const auto v6b = make_address("fe80::2");
+  using List = std::vector<asio::ip::address>;
+  EXPECT_EQ(Utils::NetHelper::ConnectOrder({}), List{});
+  EXPECT_EQ(Utils::NetHelper::ConnectOrder({v4a, v4b}), (List{v4a, v4b}));
+  EXPECT_EQ(Utils::NetHelper::ConnectOrder({v4a, v6a, v4b, v4c, v6b}), (List{v6a, v4a, v6b, v4b, v4c}));
 }
 
 TEST(NetHelperTest, KeepsOnlyTheIpV6AddressesInOrder) {
