@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iterator>
+#include <thread>
 
 #include "core/AppConst.h"
 #include "core/Logger.h"
@@ -14,6 +15,23 @@ using Network::ByteBuffer;
 using Network::NetEvent;
 using ProtoData::Protocal;
 
+namespace {
+
+// Runs its function when the scope ends, also by an exception.
+template <class F>
+class AtScopeEnd {
+ public:
+  explicit AtScopeEnd(F f) : m_f(std::move(f)) {}
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+  ~AtScopeEnd() { m_f(); }
+
+ private:
+  F m_f;
+};
+
+}  // namespace
+
 void NetManager::SetLuaEnvProvider(std::function<Binding::LuaState*()> provider) {
   s_luaEnv = std::move(provider);
   std::lock_guard lock(lockQueueObject);
@@ -24,6 +42,7 @@ NetManager::NetManager() = default;
 
 NetManager::~NetManager() {
   StopHeartbeat();
+  ReleaseSocket();
 }
 
 Network::TcpSocket& NetManager::Connection() const {
@@ -62,7 +81,12 @@ void NetManager::SocketReset() {
 
 void NetManager::AddSocketMessage(std::int32_t key, std::shared_ptr<ByteBuffer> buff) {
   std::lock_guard lock(lockQueueObject);
-  msgQueue.emplace_back(key, std::move(buff));
+  // Queued by a script inside the drain: still delivered in this frame, after what the drain holds.
+  if (s_drain != nullptr && s_drainThread == std::this_thread::get_id()) {
+    s_drain->emplace_back(key, std::move(buff));
+  } else {
+    msgQueue.emplace_back(key, std::move(buff));
+  }
 }
 
 std::size_t NetManager::QueuedCount() {
@@ -71,6 +95,10 @@ std::size_t NetManager::QueuedCount() {
 }
 
 bool NetManager::OnInit() {
+  // The heartbeat reads `socket`, and the old connection's listeners may still be running: both end
+  // before the socket is replaced.
+  StopHeartbeat();
+  ReleaseSocket();
   socket = std::make_unique<Network::TcpSocket>();
   memStream.Clear();
   socket->AddEventListener(NetEvent::SocketReceiveData,
@@ -86,11 +114,16 @@ bool NetManager::OnInit() {
                            this);
   socket->AddEventListener(NetEvent::SocketDisconnect,
                            Network::SocketFailureListener::Bind(this, &NetManager::OnSocketDisconnect), this);
-  StopHeartbeat();
   m_heartbeatStop = false;
   // The period is read once: a later change of AppConst.heartbeat does not reach a running timer.
   heartbeat = std::thread([this, period = AppConst::heartbeat] { HeartbeatLoop(period); });
   return true;
+}
+
+void NetManager::ReleaseSocket() {
+  if (!socket) return;
+  socket->Close();  // a barrier: no listener of this socket runs after it, so `socket` may change
+  socket.reset();   // joins the socket's I/O threads
 }
 
 void NetManager::HeartbeatLoop(int periodMs) {
@@ -137,6 +170,8 @@ void NetManager::OnReceive(const std::vector<std::uint8_t>& bytes, int count) {
 }
 
 void NetManager::OnSocketConnected() {
+  // A partial frame of a dead connection is never data of the next one.
+  memStream.Clear();
   AddSocketMessage(Protocal::Connect, std::make_shared<ByteBuffer>());
 }
 
@@ -172,10 +207,31 @@ Binding::LuaFunction* NetManager::onSocket() {
 }
 
 void NetManager::OnUpdate() {
-  std::lock_guard lock(lockQueueObject);
-  while (!msgQueue.empty()) {
-    Message message = std::move(msgQueue.front());
-    msgQueue.pop_front();
+  // The scripts run without the queue lock: what they call (OnInit, OnDestroy, SocketReset) waits for the
+  // socket's listeners, and those take the lock to queue what arrives meanwhile (for the next frame).
+  std::deque<Message> drain;
+  std::deque<Message>* outer = nullptr;
+  {
+    std::lock_guard lock(lockQueueObject);
+    drain.swap(msgQueue);
+    outer = std::exchange(s_drain, &drain);
+    s_drainThread = std::this_thread::get_id();
+  }
+  // Also on a script error: what was not delivered goes back to the front of the queue, in order.
+  const AtScopeEnd endDrain([&] {
+    std::lock_guard lock(lockQueueObject);
+    s_drain = outer;
+    msgQueue.insert(msgQueue.begin(), std::make_move_iterator(drain.begin()),
+                    std::make_move_iterator(drain.end()));
+  });
+  for (;;) {
+    Message message;
+    {
+      std::lock_guard lock(lockQueueObject);
+      if (drain.empty()) break;
+      message = std::move(drain.front());
+      drain.pop_front();
+    }
     if (Binding::LuaFunction* entry = onSocket()) entry->Call(message.first, message.second);
   }
 }
@@ -186,11 +242,13 @@ void NetManager::OnApplicationQuit() {
 
 void NetManager::OnDestroy() {
   BaseManager::OnDestroy();
-  if (socket) socket->Close();
   StopHeartbeat();
+  // Joins the I/O threads, so that none of them is left to log while the process ends.
+  ReleaseSocket();
   memStream.Clear();
   std::lock_guard lock(lockQueueObject);
   msgQueue.clear();
+  if (s_drain != nullptr) s_drain->clear();
 }
 
 }  // namespace HarlGame

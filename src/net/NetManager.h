@@ -9,14 +9,20 @@
 // queued. Connection events become the synthetic messages 101-104 (Protocal.h); the three failures carry
 // their text in the buffer (written with WriteUTF8: set Position to 0, then ReadUTF8).
 //
-// Delivering (main thread, OnUpdate): under the queue lock, every queued message — also those queued while
-// draining — goes to the script function Network.OnSocket(key, buffer), looked up once and then kept; with
-// no such function the messages are dropped.
+// Delivering (main thread, OnUpdate): every message queued when the drain starts, and every one a script
+// queues during it, goes to the script function Network.OnSocket(key, buffer), looked up once and then
+// kept; with no such function the messages are dropped. What arrives from the socket meanwhile waits for
+// the next frame. The scripts run without the queue lock held, so every script-visible call (OnInit,
+// OnDestroy, SocketReset, which wait for the socket's listeners) is safe from inside Network.OnSocket.
 //
-// Locks: lockQueueObject (re-entrant: a script called from the drain may queue) guards the queue;
-// lockSendObject serialises sends between the main thread and the heartbeat thread. The queue lock may be
-// held when the send lock is taken, never the reverse; the socket reports send failures on its own I/O
-// thread after Send has returned, so no failure handler runs under the send lock.
+// Locks: lockQueueObject guards the queue and is only held for moments; lockSendObject serialises sends
+// between the main thread and the heartbeat thread. The socket reports send failures on its own I/O thread
+// after Send has returned, so no failure handler runs under the send lock.
+//
+// Connections: the reassembly stream is emptied whenever a connection is made, so a frame cut off by a
+// dropped connection is never read as the start of the next one's data. OnInit and OnDestroy stop the
+// heartbeat and close the old socket (a barrier) before anything of it changes, and OnDestroy joins its
+// I/O threads.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -75,6 +81,7 @@ class NetManager : public Core::BaseManager<NetManager> {
   void Ping();
   void HeartbeatLoop(int periodMs);
   void StopHeartbeat();
+  void ReleaseSocket();
   Binding::LuaFunction* onSocket();
   Network::TcpSocket& Connection() const;
 
@@ -92,6 +99,9 @@ class NetManager : public Core::BaseManager<NetManager> {
   static inline std::recursive_mutex lockQueueObject;
   static inline std::mutex lockSendObject;
   static inline std::deque<Message> msgQueue;
+  // The running drain's messages and the thread that runs it (guarded by lockQueueObject).
+  static inline std::deque<Message>* s_drain = nullptr;
+  static inline std::thread::id s_drainThread;
   static inline Binding::LuaFunction _onSocket;
   static inline std::function<Binding::LuaState*()> s_luaEnv;
 };

@@ -2,8 +2,14 @@
 
 #include <asio.hpp>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameServer.h"
@@ -44,16 +50,25 @@ function Reply(id, text)
 end
 )";
 
-// A server that shows the raw bytes the client writes.
+// A server that shows the raw bytes the client writes. Every wait has a deadline: a client that never
+// connects or never writes fails the test instead of hanging it.
 class RawServer {
  public:
   explicit RawServer(const std::string& host = "127.0.0.1")
       : m_acceptor(m_io, {asio::ip::make_address(host), 0}), m_peer(m_io) {}
   std::uint16_t Port() const { return m_acceptor.local_endpoint().port(); }
-  void Accept() { m_acceptor.accept(m_peer); }
+  // Keeps the next connection's receive buffer small, so that a peer that does not read fills it soon.
+  void SetReceiveBuffer(int bytes) { m_acceptor.set_option(asio::socket_base::receive_buffer_size(bytes)); }
+  void Accept() {
+    std::error_code result = asio::error::would_block;
+    m_acceptor.async_accept(m_peer, [&](std::error_code ec) { result = ec; });
+    Finish(result, "no connection");
+  }
   Bytes Read(std::size_t size) {
     Bytes bytes(size);
-    asio::read(m_peer, asio::buffer(bytes));
+    std::error_code result = asio::error::would_block;
+    asio::async_read(m_peer, asio::buffer(bytes), [&](std::error_code ec, std::size_t) { result = ec; });
+    Finish(result, "fewer bytes than " + std::to_string(size));
     return bytes;
   }
   // One client frame: length field, id, header byte, body.
@@ -67,9 +82,66 @@ class RawServer {
   void Close() { m_peer.close(); }
 
  private:
+  void Finish(const std::error_code& result, const std::string& what) {
+    m_io.restart();
+    m_io.run_for(std::chrono::seconds(10));
+    if (result == asio::error::would_block) {
+      m_acceptor.cancel();
+      m_peer.cancel();
+      m_io.restart();
+      m_io.run();
+      throw std::runtime_error("RawServer: " + what + " within 10 s");
+    }
+    if (result) throw std::system_error(result);
+  }
+
   asio::io_context m_io;
   asio::ip::tcp::acceptor m_acceptor;
   asio::ip::tcp::socket m_peer;
+};
+
+// A port on which connections are refused for as long as it lives: bound, so no other process takes it,
+// and not listening.
+class RefusingPort {
+ public:
+  RefusingPort() : m_socket(m_io) {
+    const asio::ip::tcp::endpoint any(asio::ip::make_address("127.0.0.1"), 0);
+    m_socket.open(any.protocol());
+    m_socket.bind(any);
+  }
+  std::uint16_t Port() const { return m_socket.local_endpoint().port(); }
+
+ private:
+  asio::io_context m_io;
+  asio::ip::tcp::acceptor m_socket;
+};
+
+// Ends the process with a message when a step does not finish in time: a deadlock fails the test run
+// instead of hanging it.
+class HangWatch {
+ public:
+  explicit HangWatch(std::string what, std::chrono::seconds limit = std::chrono::seconds(30))
+      : m_thread([this, what = std::move(what), limit] {
+          std::unique_lock lock(m_mutex);
+          if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
+            std::fprintf(stderr, "hung: %s\n", what.c_str());
+            std::abort();
+          }
+        }) {}
+  ~HangWatch() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_finished = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+  bool m_finished = false;
+  std::thread m_thread;
 };
 
 class NetManagerTest : public TestSupport::CoreTest {
@@ -173,13 +245,9 @@ TEST_F(NetManagerTest, DeliversFramesConnectionEventsAndSignedIds) {
 }
 
 TEST_F(NetManagerTest, RefusedConnectArrivesAs104WithItsText) {
-  std::uint16_t closedPort;
-  {
-    RawServer gone;
-    closedPort = gone.Port();
-  }
+  RefusingPort closed;
   Start();
-  Connect("127.0.0.1", closedPort);
+  Connect("127.0.0.1", closed.Port());
   ASSERT_TRUE(Deliver(1));
   const std::string entry = Received()[0];
   EXPECT_EQ(entry.rfind("104@", 0), 0u) << entry;
@@ -227,6 +295,123 @@ TEST_F(NetManagerTest, AScriptErrorLeavesTheRestQueued) {
     NetManager::AddSocketMessage(key, std::make_shared<HarlGame::Network::ByteBuffer>());
   EXPECT_THROW(net.OnUpdate(), Binding::LuaError);
   EXPECT_EQ(NetManager::QueuedCount(), 1u);
+}
+
+TEST_F(NetManagerTest, ANewConnectionStartsWithAnEmptyReassemblyStream) {
+  RawServer server;
+  Start();
+  Connect("127.0.0.1", server.Port());
+  server.Accept();
+  server.Write({0x00, 0x05, 0x03});  // a frame cut off by the end of its connection
+  server.Close();
+  ASSERT_TRUE(Deliver(2));
+  EXPECT_EQ(Received()[1].rfind("103@", 0), 0u) << Received()[1];
+
+  Connect("127.0.0.1", server.Port());
+  server.Accept();
+  server.Write({0x00, 0x01, 0x03, 0xE9, 0xAA});
+  ASSERT_TRUE(Deliver(4));
+  EXPECT_EQ(Received()[2], "101@0:" + std::string(64, '0'));
+  EXPECT_EQ(Received()[3], "1001@2:03E9AA");
+}
+
+// A peer that never reads: the queued bytes hit their bound and the scripts hear of it as 102.
+TEST_F(NetManagerTest, APeerThatDoesNotReadFailsTheConnection) {
+  RawServer server;
+  server.SetReceiveBuffer(4096);
+  Start();
+  Connect("127.0.0.1", server.Port());
+  server.Accept();
+  ASSERT_TRUE(Deliver(1));
+  HarlGame::Network::ByteBuffer message;
+  message.WriteUShort(1003);
+  message.WriteByte(0);
+  message.WriteBytes(std::vector<std::uint8_t>(60000, 0x5A));
+  // Far more than the bound and the kernel's buffers together; each message costs a few microseconds.
+  for (int i = 0; i < 2000 && Received().size() < 2; ++i) {
+    net.SendMessage(message);
+    net.OnUpdate();
+  }
+  ASSERT_TRUE(Deliver(2));
+  const std::string entry = Received()[1];
+  EXPECT_EQ(entry.rfind("102@", 0), 0u) << entry;
+  EXPECT_NE(entry.find(":NetSocketExceptionWrite Socket failed: NoBufferSpaceAvailable"), std::string::npos)
+      << entry;
+  EXPECT_EQ(net.Socket()->State(), HarlGame::Network::SocketState::StateInit);
+}
+
+// OnInit while the heartbeat ticks: the old socket is neither read by the heartbeat while it is replaced
+// nor used after it is gone (a data race under ThreadSanitizer before).
+TEST_F(NetManagerTest, ReinitialisingWhileTheHeartbeatTicks) {
+  AppConst::heartbeat = 1;
+  HarlServer::GameServerOptions options;
+  options.log = [](const std::string&) {};
+  HarlServer::GameServer server(options);
+  server.Start();
+  Start();
+  for (int round = 0; round < 20; ++round) {
+    Connect("127.0.0.1", server.Port());
+    ASSERT_TRUE(WaitFor([&] { return server.Stats().heartbeats > static_cast<std::uint64_t>(round); }));
+    ASSERT_TRUE(net.OnInit());
+  }
+}
+
+struct CallFromOnSocket {
+  const char* call;
+  bool socketRemains;
+};
+
+class NetManagerCallbackTest : public NetManagerTest,
+                               public ::testing::WithParamInterface<CallFromOnSocket> {};
+
+INSTANTIATE_TEST_SUITE_P(Calls, NetManagerCallbackTest,
+                         ::testing::Values(CallFromOnSocket{"OnInit", true},
+                                           CallFromOnSocket{"OnDestroy", false},
+                                           CallFromOnSocket{"SocketReset", true}),
+                         [](const auto& param) { return std::string(param.param.call); });
+
+// The scripts call the manager from inside Network.OnSocket while the server streams frames at it: the call
+// waits for the receive running on the I/O thread without holding what that receive needs (the host hung
+// for good before), and the reassembly stream is not cleared under a running receive (a crash before).
+TEST_P(NetManagerCallbackTest, IsSafeFromInsideOnSocketWhileDataArrives) {
+  HarlServer::GameServerOptions options;
+  options.log = [](const std::string&) {};
+  HarlServer::GameServer server(options);
+  server.Start();
+  Start();
+  lua.Run(std::string(R"(
+    calls = 0
+    Network.OnSocket = function(key, buffer)
+      if key == 101 then
+        local b = HarlGame.Network.ByteBuffer.New()
+        b:WriteUShort(1905) b:WriteByte(0) b:WriteInt32(1000000) b:WriteUShort(16)
+        HarlGame.NetManager.instance:SendMessage(b)
+      elseif key == 2005 and calls == 0 then
+        calls = 1
+        HarlGame.NetManager.instance:)") +
+              GetParam().call + R"(()
+      end
+    end
+  )",
+          "caller");
+  for (int round = 0; round < 5; ++round) {
+    if (!GetParam().socketRemains) {
+      ASSERT_TRUE(net.OnInit());
+    }
+    lua.Run("calls = 0", "reset");
+    Connect("127.0.0.1", server.Port());
+    HangWatch watch(std::string(GetParam().call) + " from inside Network.OnSocket");
+    ASSERT_TRUE(WaitFor([&] {
+      net.OnUpdate();
+      return lua.Run<int>("return calls", "calls") == 1;
+    }));
+    net.OnUpdate();
+    EXPECT_EQ(net.Socket() != nullptr, GetParam().socketRemains);
+    if (net.Socket() != nullptr) {
+      EXPECT_EQ(net.Socket()->State(), HarlGame::Network::SocketState::StateInit);
+      EXPECT_TRUE(WaitFor([&] { return server.Stats().open == 0; }));
+    }
+  }
 }
 
 }  // namespace
