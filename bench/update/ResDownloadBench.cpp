@@ -29,8 +29,10 @@
 #include "engine/Console.h"
 #include "engine/FrameLoop.h"
 #include "engine/Routine.h"
+#include "engine/assets/Md5.h"
 #include "support/RatioReporter.h"
 #include "update/CheckAndDownloadRes.h"
+#include "update/ResStaging.h"
 
 extern char** environ;
 
@@ -111,7 +113,7 @@ class Fixture {
         }
         std::ofstream(folder / BundleName(*set, i), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        list.AddAssetBundleMD5(BundleName(*set, i), std::to_string(state),
+        list.AddAssetBundleMD5(BundleName(*set, i), Engine::Md5::Digest(bytes).ToString(),
                                static_cast<std::int32_t>(set->size));
       }
       list.SerializeToFile((folder / "assetbundlemd5.txt").string());
@@ -169,12 +171,13 @@ void Download(benchmark::State& state, const BundleSet* set, std::size_t request
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(external);
+    fs::remove_all(HarlGame::ResStaging::StagingFolder());
     AssetBundleManager::m_ExternalABMD5Info.reset();
     BenchHost host;
     host.dUrl = fixture.DownloadUrl(*set);
     state.ResumeTiming();
 
-    const auto task = Engine::Routines::Start(HarlGame::CheckAndDownloadRes(host, requestsInFlight));
+    const auto task = Engine::Routines::Start(HarlGame::CheckAndDownloadRes(host, {requestsInFlight}));
     auto next = std::chrono::steady_clock::now();
     while (!task.IsDone()) {
       if (paced) {
@@ -200,12 +203,12 @@ void Register(const std::string& name, const BundleSet* set, bool pacedSequentia
   configure(benchmark::RegisterBenchmark((name + "/Reference").c_str(), Reference, set), 5);
   configure(benchmark::RegisterBenchmark((name + "/OneInFlight").c_str(), Download, set, 1, false), 5);
   configure(benchmark::RegisterBenchmark((name + "/Ahead").c_str(), Download, set,
-                                         HarlGame::kBundleRequestsInFlight, false),
+                                         HarlGame::BundleWindow{}.requests, false),
             5);
   if (pacedSequential)
     configure(benchmark::RegisterBenchmark((name + "/OneInFlight30fps").c_str(), Download, set, 1, true), 1);
   configure(benchmark::RegisterBenchmark((name + "/Ahead30fps").c_str(), Download, set,
-                                         HarlGame::kBundleRequestsInFlight, true),
+                                         HarlGame::BundleWindow{}.requests, true),
             1);
 }
 

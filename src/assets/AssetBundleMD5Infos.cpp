@@ -75,7 +75,9 @@ void CheckLength(std::int32_t length, const char* field, std::size_t position) {
 
 AssetBundleMD5Infos::AssetBundleMD5Infos(std::span<const std::uint8_t> abMd5_infos) {
   RecordReader reader(abMd5_infos);
+  // Every early return below drops a record that the data cuts short.
   while (!reader.AtEnd()) {
+    m_cutAt = reader.Position();
     const auto nameLength = reader.Int32();
     if (!nameLength) return;
     CheckLength(*nameLength, "name", reader.Position());
@@ -90,6 +92,7 @@ AssetBundleMD5Infos::AssetBundleMD5Infos(std::span<const std::uint8_t> abMd5_inf
     if (!size) return;
     m_AssetBundleMD5.Set(*name, std::make_shared<AssetBundleMD5>(std::move(*md5), *size));
   }
+  m_cutAt.reset();
 }
 
 void AssetBundleMD5Infos::SerializeToFile(const std::string& filePath) const {
@@ -111,7 +114,8 @@ void AssetBundleMD5Infos::SerializeToFile(const std::string& filePath) const {
     throw Engine::Error(
         fmt::format("cannot create the checksum list '{}': {}", filePath, std::strerror(errno)));
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.flush();
+  // Closing writes what is still buffered, and a failing close loses data as surely as a failing write.
+  file.close();
   if (!file)
     throw Engine::Error(
         fmt::format("cannot write the checksum list '{}': {}", filePath, std::strerror(errno)));

@@ -13,6 +13,7 @@
 // Thread rules: main thread only; no locking.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,7 +39,14 @@ class AssetBundleMD5Infos {
   // 0 when the list has no entry for the name.
   std::int32_t GetAssetBundleSize(const std::string& abName) const;
 
+  // Where the reader dropped a record that the data cut short (the byte it began at); empty when the data
+  // ended at a record boundary. A downloaded list that was cut is not to be installed.
+  std::optional<std::size_t> CutAt() const { return m_cutAt; }
+
   HarlDictionary<std::string, std::shared_ptr<AssetBundleMD5>> m_AssetBundleMD5;
+
+ private:
+  std::optional<std::size_t> m_cutAt;
 };
 
 }  // namespace HarlGame::AssetBundles

@@ -1,6 +1,15 @@
+// The resource download as a run of small steps over one DownloadRun, whose fields are the task's state.
+//
+// The bundle window: requests are issued in list order while the window allows; every request in it is
+// updated each frame (so its bytes leave the transfer's buffer and count in the status line), and a
+// request that completes is handed to the checksum thread at once. Only the bundle at the front is
+// judged: staged when its checksum matches, fetched once more when its length or checksum is wrong, and
+// the run fails when it stalls. The front's no-progress clock starts when it becomes the front, so a
+// request that a one-at-a-time server has not begun yet is not given up for the time it waited.
 #include "update/CheckAndDownloadRes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -14,7 +23,9 @@
 #include "engine/Console.h"
 #include "engine/Errors.h"
 #include "update/DownloadRequest.h"
+#include "update/Md5Worker.h"
 #include "update/ResInstall.h"
+#include "update/ResStaging.h"
 
 namespace HarlGame {
 namespace {
@@ -22,8 +33,17 @@ namespace {
 using AssetBundles::AssetBundleManager;
 using AssetBundles::AssetBundleMD5Infos;
 
+// No manifest or checksum list comes near this; a larger declared length is a broken or hostile server.
+constexpr std::int64_t kIndexFileLimit = 64 * 1024 * 1024;
+
 std::string ChecksumListSuffix() {
   return AppConst::MiniGameId >= 1 ? std::to_string(AppConst::MiniGameId) : std::string();
+}
+
+bool SameChecksum(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 // The progress list of an earlier, unfinished download; an unreadable one counts as none, so its bundles are
@@ -40,156 +60,320 @@ std::shared_ptr<AssetBundleMD5Infos> LoadProgressList(const std::string& path) {
   }
 }
 
-bool Install(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string error;
-  if (ResInstall::InstallFile(path, bytes, error)) return true;
-  Engine::Console::Error(fmt::format("WriteAllBytes failed:{0}, err:{1}", path, error));
-  return false;
+// Polls `request` a frame at a time until it is complete (`complete` set) or has made no progress for more
+// than 4 seconds (then released).
+Engine::Routine AwaitFile(DownloadRequest& request, bool& complete) {
+  while (!(complete = request.Update())) {
+    if (request.IsStalled()) {
+      request.ClearAll();
+      co_return;
+    }
+    co_await Engine::NextFrame{};
+  }
 }
 
-void SaveProgressList(const std::string& path, const AssetBundleMD5Infos& list) {
-  std::string error;
-  if (!ResInstall::InstallChecksumList(path, list, error))
-    Engine::Console::Error(fmt::format("Save progress list {0} failed, err:{1}", path, error));
-}
-
-struct BundleRequest {
+struct BundleInFlight {
   std::string name;
+  std::string md5;  // the list's
+  std::int64_t size = 0;
   std::unique_ptr<DownloadRequest> request;
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // the complete file
+  std::shared_ptr<Md5Job> check;
+  bool clockStarted = false;
+  bool retried = false;
 };
 
-}  // namespace
+enum class Turn { Waiting, Staged, Failed };
 
-Engine::Routine CheckAndDownloadRes(ResDownloadHost& host, std::size_t requestsInFlight) {
-  Engine::Console::Log("CheckAndDownloadRes!!!");
-  host.SetProgress(0.0f);
-  const std::string manifestName = AssetBundles::Utility::GetPlatformName().value_or(std::string());
-  co_await Engine::NextFrame{};
+class DownloadRun {
+ public:
+  DownloadRun(ResDownloadHost& host, BundleWindow window)
+      : m_host(host),
+        m_window(window),
+        m_manifestName(AssetBundles::Utility::GetPlatformName().value_or(std::string())),
+        m_progressPath(ResInstall::ExternalFolder() +
+                       std::string(AssetBundleManager::kAssetbundleMD5TempFileName)) {}
 
-  DownloadRequest manifestRequest(host.dUrl + manifestName);
-  while (!manifestRequest.Update()) {
-    if (manifestRequest.IsStalled()) {
-      manifestRequest.ClearAll();
-      co_return;
-    }
-    co_await Engine::NextFrame{};
+  Engine::Routine Fetch(bool& fetched);
+  bool ReadRemoteList();
+  void Plan();
+  Engine::Routine Confirm();
+  Engine::Routine DownloadInOrder(bool& failed);
+  void Finish(bool failed);
+
+ private:
+  void Issue(BundleInFlight& bundle) const {
+    bundle.request =
+        std::make_unique<DownloadRequest>(m_host.dUrl + bundle.name, LengthRule{bundle.size, {}});
   }
+  void FillWindow(std::deque<BundleInFlight>& window);
+  void PollWindow(std::deque<BundleInFlight>& window, Md5Worker& worker);
+  Turn TakeFront(BundleInFlight& front);
+  Turn Retry(BundleInFlight& bundle);
+  bool Stage(const BundleInFlight& bundle);
+  void ShowProgress(std::int64_t doneBytes);
+  bool Commit();
 
-  DownloadRequest listRequest(host.dUrl + std::string(AssetBundleManager::kAssetbundleMD5FileName) +
-                              ChecksumListSuffix());
-  while (!listRequest.Update()) {
-    if (listRequest.IsStalled()) {
-      listRequest.ClearAll();
-      manifestRequest.ClearAll();
-      co_return;
-    }
-    co_await Engine::NextFrame{};
-  }
+  ResDownloadHost& m_host;
+  const BundleWindow m_window;
+  const std::string m_manifestName;
+  const std::string m_progressPath;
+  std::unique_ptr<DownloadRequest> m_manifestRequest;
+  std::unique_ptr<DownloadRequest> m_listRequest;
+  std::shared_ptr<AssetBundleMD5Infos> m_remote;  // the downloaded list less the refused names
+  std::vector<std::string> m_names;               // to download, in list order
+  std::size_t m_next = 0;                         // the first of m_names not requested yet
+  std::int64_t m_totalBytes = 0;
+  std::int64_t m_totalKb = 0;
+  std::int64_t m_stagedBytes = 0;
+};
 
-  const std::string folder = ResInstall::ExternalFolder();
-  FileUtil::CreateDir(folder.substr(0, folder.size() - 1));
-  const std::string progressPath = folder + std::string(AssetBundleManager::kAssetbundleMD5TempFileName);
-  host.tmpMd5_info = LoadProgressList(progressPath);
-  host.isDownloading = true;
+Engine::Routine DownloadRun::Fetch(bool& fetched) {
+  m_manifestRequest =
+      std::make_unique<DownloadRequest>(m_host.dUrl + m_manifestName, LengthRule{{}, kIndexFileLimit});
+  co_await AwaitFile(*m_manifestRequest, fetched);
+  if (!fetched) co_return;
+  m_listRequest = std::make_unique<DownloadRequest>(
+      m_host.dUrl + std::string(AssetBundleManager::kAssetbundleMD5FileName) + ChecksumListSuffix(),
+      LengthRule{{}, kIndexFileLimit});
+  co_await AwaitFile(*m_listRequest, fetched);
+}
 
-  std::shared_ptr<AssetBundleMD5Infos> remote;
-  try {
-    remote = std::make_shared<AssetBundleMD5Infos>(listRequest.DownBytes());
-  } catch (const Engine::Error& e) {
+bool DownloadRun::ReadRemoteList() {
+  const auto fail = [this](const std::string& error) {
     Engine::Console::Error(
-        fmt::format("Read remote checksum list {0} failed, err:{1}", listRequest.Url(), e.what()));
+        fmt::format("Read remote checksum list {0} failed, err:{1}", m_listRequest->Url(), error));
+    return false;
+  };
+  std::optional<AssetBundleMD5Infos> downloaded;
+  try {
+    downloaded.emplace(m_listRequest->DownBytes());
+  } catch (const Engine::Error& e) {
+    return fail(e.what());
   }
-  if (!remote) {
-    host.isDownloading = false;
-    co_return;
-  }
-
-  std::vector<std::string> names;
-  std::int64_t totalBytes = 0;
-  for (const std::string& name : remote->m_AssetBundleMD5.Keys()) {
+  // The records before a cut would install a list that lacks bundles the game needs.
+  if (const auto cut = downloaded->CutAt())
+    return fail(fmt::format("the list is cut short inside the record at byte {0} of {1}", *cut,
+                            m_listRequest->DownBytes().size()));
+  m_remote = std::make_shared<AssetBundleMD5Infos>();
+  for (const std::string& name : downloaded->m_AssetBundleMD5.Keys()) {
     if (!ResInstall::IsPlainFileName(name)) {
       Engine::Console::Error(
           fmt::format("Refused remote assetbundle name:{0}, it is not a plain file name", name));
       continue;
     }
-    const std::string remoteMd5 = remote->GetAssetBundleMD5(name);
-    if (host.tmpMd5_info->m_AssetBundleMD5.ContainsKey(name) &&
-        host.tmpMd5_info->GetAssetBundleMD5(name) == remoteMd5)
+    m_remote->AddAssetBundleMD5(name, downloaded->GetAssetBundleMD5(name),
+                                downloaded->GetAssetBundleSize(name));
+  }
+  return true;
+}
+
+void DownloadRun::Plan() {
+  const std::string folder = ResInstall::ExternalFolder();
+  FileUtil::CreateDir(folder.substr(0, folder.size() - 1));
+  m_host.tmpMd5_info = LoadProgressList(m_progressPath);
+  m_host.isDownloading = true;
+
+  for (const std::string& name : m_remote->m_AssetBundleMD5.Keys()) {
+    const std::string remoteMd5 = m_remote->GetAssetBundleMD5(name);
+    const std::int32_t size = m_remote->GetAssetBundleSize(name);
+    if (m_host.tmpMd5_info->m_AssetBundleMD5.ContainsKey(name) &&
+        m_host.tmpMd5_info->GetAssetBundleMD5(name) == remoteMd5 && ResStaging::IsStaged(name, size))
       continue;
     const std::string localMd5 = AssetBundleManager::GetAssetBundleMD5(name);
     if (localMd5 == remoteMd5) continue;
-    const std::int32_t size = remote->GetAssetBundleSize(name);
-    names.push_back(name);
-    totalBytes += size;
+    m_names.push_back(name);
+    m_totalBytes += size;
     Engine::Console::Log(fmt::format("Update Remote Assetbundle:{0}, remote md5:{1}, local md5:{2}, size:{3}",
                                      name, remoteMd5, localMd5, size));
   }
+  m_totalKb = m_totalBytes / 1024;
+}
 
-  std::int64_t doneKb = 0;
-  const std::int64_t totalKb = totalBytes / 1024;
-  if (totalBytes > 1023) {
-    host.isConfirmUpdateRes = true;
-    if (host.isDownloadEnd) {
-      host.ShowUpdateResTipAndRestart();
+Engine::Routine DownloadRun::Confirm() {
+  if (m_totalBytes > 1023) {
+    m_host.isConfirmUpdateRes = true;
+    if (m_host.isDownloadEnd) {
+      m_host.ShowUpdateResTipAndRestart();
     } else {
-      host.ShowUpdateResTip(static_cast<float>(totalKb) / 1024.0f);
+      m_host.ShowUpdateResTip(static_cast<float>(m_totalKb) / 1024.0f);
     }
   } else {
-    host.isConfirmUpdateRes = false;
+    m_host.isConfirmUpdateRes = false;
   }
-  while (host.isConfirmUpdateRes) co_await Engine::NextFrame{};
+  while (m_host.isConfirmUpdateRes) co_await Engine::NextFrame{};
+}
 
-  bool failed = false;
-  std::deque<BundleRequest> inFlight;
-  std::size_t next = 0;
-  const std::size_t limit = std::max<std::size_t>(requestsInFlight, 1);
-  while (next < names.size() || !inFlight.empty()) {
-    while (next < names.size() && inFlight.size() < limit) {
-      inFlight.push_back({names[next], std::make_unique<DownloadRequest>(host.dUrl + names[next])});
-      ++next;
+void DownloadRun::FillWindow(std::deque<BundleInFlight>& window) {
+  const std::size_t limit = std::max<std::size_t>(m_window.requests, 1);
+  std::int64_t held = 0;
+  for (const BundleInFlight& bundle : window) held += bundle.size;
+  while (m_next < m_names.size() && window.size() < limit) {
+    const std::string& name = m_names[m_next];
+    const std::int64_t size = m_remote->GetAssetBundleSize(name);
+    if (!window.empty() && held + size > m_window.bytes) break;
+    BundleInFlight& bundle = window.emplace_back();
+    bundle.name = name;
+    bundle.md5 = m_remote->GetAssetBundleMD5(name);
+    bundle.size = size;
+    Issue(bundle);
+    held += size;
+    ++m_next;
+  }
+  if (!window.empty() && !window.front().clockStarted) {
+    window.front().request->StartClock();
+    window.front().clockStarted = true;
+  }
+}
+
+void DownloadRun::PollWindow(std::deque<BundleInFlight>& window, Md5Worker& worker) {
+  for (BundleInFlight& bundle : window) {
+    if (bundle.bytes || !bundle.request->Update()) continue;
+    bundle.bytes = std::make_shared<const std::vector<std::uint8_t>>(bundle.request->TakeDownBytes());
+    bundle.check = worker.Submit(bundle.bytes);
+  }
+}
+
+Turn DownloadRun::TakeFront(BundleInFlight& front) {
+  if (front.check) {
+    if (!front.check->IsDone()) return Turn::Waiting;
+    if (SameChecksum(front.check->Hex(), front.md5)) return Stage(front) ? Turn::Staged : Turn::Failed;
+    Engine::Console::Error(
+        fmt::format("Assetbundle {0} failed its checksum: the list gives {1}, the download has {2}",
+                    front.name, front.md5, front.check->Hex()));
+    return Retry(front);
+  }
+  // A declared length other than the list's size (its error line is the request's own).
+  if (front.request->IsLengthRefused()) return Retry(front);
+  if (front.request->IsStalled()) {
+    Engine::Console::Error(
+        fmt::format("Download of assetbundle {0} gave up: no progress for more than {1} seconds", front.name,
+                    DownloadRequest::kNoProgressSeconds));
+    return Turn::Failed;
+  }
+  return Turn::Waiting;
+}
+
+Turn DownloadRun::Retry(BundleInFlight& bundle) {
+  if (bundle.retried) {
+    Engine::Console::Error(
+        fmt::format("Download of assetbundle {0} failed twice, the update stops", bundle.name));
+    return Turn::Failed;
+  }
+  bundle.retried = true;
+  bundle.bytes.reset();
+  bundle.check.reset();
+  Issue(bundle);  // its clock runs from now: it is the front
+  return Turn::Waiting;
+}
+
+bool DownloadRun::Stage(const BundleInFlight& bundle) {
+  std::string error;
+  const std::string path = ResStaging::StagingFolder() + bundle.name;
+  if (!ResStaging::Stage(bundle.name, *bundle.bytes, error)) {
+    Engine::Console::Error(fmt::format("WriteAllBytes failed:{0}, err:{1}", path, error));
+    return false;
+  }
+  Engine::Console::Log("WriteAllBytes:" + path);
+  m_host.tmpMd5_info->AddAssetBundleMD5(bundle.name, bundle.md5, static_cast<std::int32_t>(bundle.size));
+  m_stagedBytes += bundle.size;
+  return true;
+}
+
+void DownloadRun::ShowProgress(std::int64_t doneBytes) {
+  const std::int64_t doneKb = doneBytes / 1024;
+  m_host.ShowStatus(fmt::format("下载更新内容 ({0:.2f}MB/{1:.2f}MB)", static_cast<float>(doneKb) / 1024.0f,
+                                static_cast<float>(m_totalKb) / 1024.0f));
+  // Below one kilobyte in all there is no fraction to show.
+  m_host.SetProgress(m_totalKb > 0 ? static_cast<float>(doneKb) / static_cast<float>(m_totalKb) : 0.0f);
+}
+
+Engine::Routine DownloadRun::DownloadInOrder(bool& failed) {
+  failed = false;
+  if (m_names.empty()) co_return;
+  Md5Worker worker;
+  std::deque<BundleInFlight> window;
+  for (;;) {
+    FillWindow(window);
+    if (window.empty()) break;
+    PollWindow(window, worker);
+    bool staged = false;
+    Turn turn = Turn::Waiting;
+    while (!window.empty() && (turn = TakeFront(window.front())) == Turn::Staged) {
+      staged = true;
+      window.pop_front();
+      FillWindow(window);
+      PollWindow(window, worker);
     }
-    BundleRequest& current = inFlight.front();
-    if (current.request->Update()) {
-      const std::int32_t size = remote->GetAssetBundleSize(current.name);
-      doneKb += size / 1024;
-      const std::string path = folder + current.name;
-      if (!Install(path, current.request->DownBytes())) {
-        failed = true;
-        break;
-      }
-      Engine::Console::Log("WriteAllBytes:" + path);
-      host.tmpMd5_info->AddAssetBundleMD5(current.name, remote->GetAssetBundleMD5(current.name), size);
-      inFlight.pop_front();
-      continue;  // the next one may be complete already: take it in this frame
+    if (staged) {
+      std::string error;
+      if (!ResInstall::InstallChecksumList(m_progressPath, *m_host.tmpMd5_info, error))
+        Engine::Console::Error(fmt::format("Save progress list {0} failed, err:{1}", m_progressPath, error));
     }
-    if (current.request->IsStalled()) {
+    if (turn == Turn::Failed) {
       failed = true;
       break;
     }
-    const float done = static_cast<float>(current.request->CurSize() / 1024 + doneKb);
-    host.ShowStatus(fmt::format("下载更新内容 ({0:.2f}MB/{1:.2f}MB)", done / 1024.0f,
-                                static_cast<float>(totalKb) / 1024.0f));
-    // Below one kilobyte in all there is no fraction to show.
-    host.SetProgress(totalKb > 0 ? done / static_cast<float>(totalKb) : 0.0f);
+    std::int64_t inFlight = 0;
+    for (const BundleInFlight& bundle : window)
+      inFlight += bundle.bytes ? bundle.size : bundle.request->ReceivedSize();
+    ShowProgress(m_stagedBytes + inFlight);
+    if (window.empty()) break;
     co_await Engine::NextFrame{};
   }
-  for (BundleRequest& bundle : inFlight) bundle.request->ClearAll();
-  inFlight.clear();
+  for (BundleInFlight& bundle : window) bundle.request->ClearAll();
+}
 
-  if (!failed) {
-    failed =
-        !Install(folder + manifestName, manifestRequest.DownBytes()) ||
-        !Install(folder + std::string(AssetBundleManager::kAssetbundleMD5FileName), listRequest.DownBytes());
+bool DownloadRun::Commit() {
+  std::string error;
+  const std::string listName(AssetBundleManager::kAssetbundleMD5FileName);
+  if (!ResStaging::Stage(m_manifestName, m_manifestRequest->DownBytes(), error) ||
+      !ResInstall::InstallChecksumList(ResStaging::StagingFolder() + listName, *m_remote, error)) {
+    Engine::Console::Error("Stage manifest and checksum list failed, err:" + error);
+    return false;
   }
+  std::vector<std::string> moves;
+  for (const std::string& name : m_remote->m_AssetBundleMD5.Keys()) {
+    if (m_host.tmpMd5_info->m_AssetBundleMD5.ContainsKey(name) &&
+        m_host.tmpMd5_info->GetAssetBundleMD5(name) == m_remote->GetAssetBundleMD5(name))
+      moves.push_back(name);
+  }
+  moves.push_back(m_manifestName);
+  moves.push_back(listName);
+  if (!ResStaging::Commit(moves, error)) {
+    Engine::Console::Error("Install resource update failed, err:" + error);
+    return false;
+  }
+  AssetBundleManager::m_ExternalABMD5Info = m_remote;
+  return true;
+}
+
+void DownloadRun::Finish(bool failed) {
+  if (!failed) failed = !Commit();
   if (failed) {
-    SaveProgressList(progressPath, *host.tmpMd5_info);
-  } else {
-    AssetBundleManager::m_ExternalABMD5Info = remote;
-    FileUtil::DeleteFile(progressPath);
+    std::string error;
+    if (!ResInstall::InstallChecksumList(m_progressPath, *m_host.tmpMd5_info, error))
+      Engine::Console::Error(fmt::format("Save progress list {0} failed, err:{1}", m_progressPath, error));
   }
-  host.isDownloading = false;
-  manifestRequest.ClearAll();
-  listRequest.ClearAll();
+  m_host.isDownloading = false;
+}
+
+}  // namespace
+
+Engine::Routine CheckAndDownloadRes(ResDownloadHost& host, BundleWindow window) {
+  Engine::Console::Log("CheckAndDownloadRes!!!");
+  host.SetProgress(0.0f);
+  co_await Engine::NextFrame{};
+
+  DownloadRun run(host, window);
+  bool fetched = false;
+  co_await run.Fetch(fetched);
+  if (!fetched || !run.ReadRemoteList()) co_return;
+  run.Plan();
+  co_await run.Confirm();
+  bool failed = false;
+  co_await run.DownloadInOrder(failed);
+  run.Finish(failed);
 }
 
 }  // namespace HarlGame

@@ -1,30 +1,36 @@
 #pragma once
 // The resource download: brings the external bundle folder up to the bundles the update server lists.
 //
-// CheckAndDownloadRes fetches the server's manifest (named by the platform folder name) and checksum list
-// ("assetbundlemd5.txt", followed by AppConst::MiniGameId when it is 1 or more), picks the bundles whose
-// remote checksum is neither in the progress list ("assetbundlemd5.txt.tmp") nor the one the bundle manager
-// would load now, asks before a download of a kilobyte or more (through the controller, which skips the
-// question on a local network), downloads them with the status line "下载更新内容 (xx.xxMB/yy.yyMB)" and
-// the progress bar, and installs the manifest and list as "assetbundlemd5.txt" once every bundle is in.
-// Every file goes in through ResInstall (old or new, never half). Names that are not plain file names are
-// refused with an error line and never written. The task reports no outcome and raises nothing for
-// ordinary failures: a stalled or failed manifest or list request ends it with the folder unchanged; a
-// stalled bundle or a file that cannot be written saves the progress list, skips the rest and leaves the
-// old manifest and list in force, so the next run goes on after the last bundle recorded.
-//
-// Bundles are requested a few ahead (requestsInFlight at most, in list order) but taken strictly in list
-// order: a bundle is written, logged ("WriteAllBytes:" + path) and recorded in the progress list only after
-// every bundle before it; a bundle already complete when its turn comes is taken in the same frame; when
-// the bundle whose turn it is stalls, every request in flight is released and nothing after it is
-// recorded.
+// CheckAndDownloadRes runs in small steps:
+//   fetch    the server's manifest (named by the platform folder name) and checksum list
+//            ("assetbundlemd5.txt", followed by AppConst::MiniGameId when it is 1 or more), each within a
+//            sane size; a list that the reader had to cut, or cannot read, ends the run with an error line
+//   plan     the bundles whose remote checksum is neither staged already (the progress list
+//            "assetbundlemd5.txt.tmp") nor the one the bundle manager would load now; names that are not
+//            plain file names are refused with an error line and left out of everything installed
+//   confirm  a download of a kilobyte or more asks first (through the controller, which skips the
+//            question on a local network); after start-up it asks for a restart instead
+//   download in list order, a few requests ahead (BundleWindow), with the status line
+//            "下载更新内容 (xx.xxMB/yy.yyMB)" counting the bytes of every request and the progress bar
+//   verify   each bundle's declared length against the list's size and its MD5 (off the main thread)
+//            against the list's checksum; a bundle that fails either is fetched once more, then the run
+//            fails; each good bundle is staged (update/ResStaging.h), logged ("WriteAllBytes:" + path) and
+//            recorded in the progress list, which is saved after every frame that staged one
+//   commit   once every bundle is staged: the manifest, the list and the staged bundles move into the
+//            external folder together (ResStaging::Commit), and the bundle manager takes the new list
+// The task reports no outcome and raises nothing for ordinary failures: a stalled or failed manifest or list
+// ends it with the folder unchanged; a stalled bundle (logged by name), a bundle that failed twice or a file
+// that cannot be written saves the progress list and leaves the old version whole in the folder, so the
+// next run goes on after the last bundle staged.
 //
 // Preconditions: the bundle manager's checksum lists are loaded (AssetBundleManager::InitializeMD5Info),
 // so that AssetBundleManager::GetAssetBundleMD5 answers. The controller outlives the routine: start it
 // with the controller as its owner.
 //
-// Thread rules: main thread only (a routine of the engine's runner).
+// Thread rules: main thread only (a routine of the engine's runner); only the checksums are computed on a
+// thread of the task's own.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -60,11 +66,15 @@ class ResDownloadHost {
   virtual void ShowStatus(const std::string& text) = 0;
 };
 
-// Bundle requests issued ahead of the one being taken.
-inline constexpr std::size_t kBundleRequestsInFlight = 8;
+// How far the download runs ahead of the bundle it waits for: at most `requests` bundle requests at once,
+// and, beyond the first, only while the bundles in flight or waiting to be staged add up to at most
+// `bytes` (sizes from the list), so memory stays bounded whatever the bundles weigh.
+struct BundleWindow {
+  std::size_t requests = 8;
+  std::int64_t bytes = 16 * 1024 * 1024;
+};
 
-// The resumable task; 1 request in flight downloads strictly one bundle after the other.
-Engine::Routine CheckAndDownloadRes(ResDownloadHost& host,
-                                    std::size_t requestsInFlight = kBundleRequestsInFlight);
+// The resumable task; a window of 1 request downloads strictly one bundle after the other.
+Engine::Routine CheckAndDownloadRes(ResDownloadHost& host, BundleWindow window = {});
 
 }  // namespace HarlGame

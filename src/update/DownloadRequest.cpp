@@ -10,6 +10,7 @@
 #include "update/DownloadRequest.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -26,7 +27,8 @@ float Now() {
 
 }  // namespace
 
-DownloadRequest::DownloadRequest(const std::string& url) : _url(url + "?version=" + AppConst::ResVersion) {
+DownloadRequest::DownloadRequest(const std::string& url, LengthRule lengthRule)
+    : _url(url + "?version=" + AppConst::ResVersion), m_lengthRule(lengthRule) {
   Issue(false);
   hasSizeTimestamp = Now();
 }
@@ -37,19 +39,26 @@ bool DownloadRequest::Update() {
   if (_isFailed || !webReq) return false;
   if (!TakeAnswer()) return false;
   const auto room = static_cast<std::size_t>(totalSize - curSize);
-  const std::size_t count =
-      room == 0 ? 0 : webReq->Read(std::span(downBytes).subspan(static_cast<std::size_t>(curSize), room));
+  const std::size_t arrived = std::min(room, webReq->Available());
+  std::size_t count = 0;
+  if (arrived > 0) {
+    downBytes.resize(static_cast<std::size_t>(curSize) + arrived);
+    count = webReq->Read(std::span(downBytes).subspan(static_cast<std::size_t>(curSize), arrived));
+    downBytes.resize(static_cast<std::size_t>(curSize) + count);
+  }
   if (count > 0) {
     curSize += static_cast<std::int64_t>(count);
     hasSizeTimestamp = Now();
     m_resumedSinceProgress = false;
-  } else if (curSize < totalSize && !m_resumedSinceProgress && Now() - hasSizeTimestamp > kNoProgressSeconds) {
+  } else if (curSize < totalSize && !m_resumedSinceProgress &&
+             Now() - hasSizeTimestamp > kNoProgressSeconds) {
     Issue(true);
   }
   return curSize == totalSize;
 }
 
 bool DownloadRequest::IsStalled() const {
+  if (_isFailed) return true;
   const bool complete = !_isFailed && webReq && waiting == Waiting::None && curSize == totalSize;
   return !complete && Now() - hasSizeTimestamp > kNoProgressSeconds;
 }
@@ -59,6 +68,15 @@ void DownloadRequest::ClearAll() {
   webReq.reset();
 }
 
+void DownloadRequest::StartClock() {
+  if (!_isFailed) hasSizeTimestamp = Now();
+}
+
+std::int64_t DownloadRequest::ReceivedSize() const {
+  if (!webReq || waiting != Waiting::None) return curSize;
+  return std::min(totalSize, curSize + static_cast<std::int64_t>(webReq->Available()));
+}
+
 void DownloadRequest::Issue(bool fromCurSize) {
   if (webReq) webReq->Abort();
   Engine::HttpRequestOptions options;
@@ -66,6 +84,7 @@ void DownloadRequest::Issue(bool fromCurSize) {
     options.rangeFrom = static_cast<std::uint64_t>(curSize);
   } else {
     curSize = 0;
+    downBytes.clear();
   }
   webReq = Engine::HttpRequest::Get(_url, options);
   waiting = fromCurSize ? Waiting::ResumedAnswer : Waiting::FirstAnswer;
@@ -97,12 +116,28 @@ bool DownloadRequest::TakeAnswer() {
     Fail("the answer declares no Content-Length");
     return false;
   }
+  if (const std::string refused = RefusedLength(*length); !refused.empty()) {
+    m_lengthRefused = true;
+    Fail(refused);
+    return false;
+  }
   totalSize = static_cast<std::int64_t>(*length);
-  downBytes.assign(static_cast<std::size_t>(*length), 0);
+  downBytes.clear();
   curSize = 0;
   hasSizeTimestamp = Now();
   waiting = Waiting::None;
   return true;
+}
+
+std::string DownloadRequest::RefusedLength(std::uint64_t length) const {
+  if (m_lengthRule.exactly && length != static_cast<std::uint64_t>(*m_lengthRule.exactly))
+    return fmt::format("the answer declares {0} bytes where {1} are expected", length, *m_lengthRule.exactly);
+  if (m_lengthRule.atMost && length > static_cast<std::uint64_t>(*m_lengthRule.atMost))
+    return fmt::format("the answer declares {0} bytes, more than the {1} accepted", length,
+                       *m_lengthRule.atMost);
+  if (length > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return fmt::format("the answer declares {0} bytes", length);
+  return {};
 }
 
 bool DownloadRequest::ContinuesAtCurSize() const {

@@ -1,11 +1,12 @@
 // The version check and the start-up flow of the download panel.
 //
-//   created ──start──> CheckResUpdate: counter -1, version request (retried at once for 5 s of engine time,
-//                      then the failure prompt, whose buttons start a new series)
-//   document handled ──> counter 2 ──two frames──> UpdateResDownload: checksum lists -> resource download
-//                      (when due) -> manifests -> script archive -> RegistAllSystem -> panel hidden
-//   client too old   ──> counter stays -1: the client prompt decides (ClientUpdate.cpp)
-// With AppConst::IsResUpdate off from the start there is no request: the counter runs down from 2.
+//   created (Countdown) ──start──> CheckResUpdate: CheckingVersion, version request (retried at once for 5 s
+//                      of engine time, then the failure prompt: AskingUser, whose buttons start a new series)
+//   document handled ──> Countdown ──two frames──> StartingUp: a commit a killed process left unfinished is
+//                      finished -> checksum lists -> resource download (when due) -> manifests -> script
+//                      archive -> RegistAllSystem -> panel hidden -> Idle
+//   client too old   ──> AskingUser: the client prompt decides (ClientUpdate.cpp)
+// With AppConst::IsResUpdate off from the start there is no request: the countdown runs from 2.
 #include "update/GameResDownload.h"
 
 #include <charconv>
@@ -32,6 +33,7 @@
 #include "lua/LuaScriptReader.h"
 #include "update/MsgTip.h"
 #include "update/ResInstall.h"
+#include "update/ResStaging.h"
 #include "update/VersionInfo.h"
 
 namespace HarlGame {
@@ -117,7 +119,7 @@ void GameResDownload::CheckResUpdate() {
   if (!AppConst::IsResUpdate) return;
   Engine::SceneManager::DontDestroyOnLoad(GetGameObject());
   ShowStatus(std::string(kVerifyingVersion));
-  isCalledResDownload = -1;
+  phase = Phase::CheckingVersion;
   requestWwwTime = Engine::Time::time();
   StartVersionRequest();
 }
@@ -143,8 +145,10 @@ Engine::Routine GameResDownload::RequestVersionInfoByWWW() {
       const auto retry = [this] {
         HideDialog();
         requestWwwTime = Engine::Time::time();
+        phase = Phase::CheckingVersion;
         StartVersionRequest();
       };
+      phase = Phase::AskingUser;
       ShowDialog(std::string(kNetworkError) + request->Error(), retry, retry);
       co_return;
     }
@@ -186,10 +190,11 @@ void GameResDownload::HandleVersionInfo(const std::string& info) {
       if (versionText) versionText->SetText(std::string(kLatestVersion) + data.resVersion);
 
       if (data.isUpdateClient == 1 && compareResVersion(data.version, clientVersion)) {
+        phase = Phase::AskingUser;  // start-up waits for the user
         ShowUpdateClientTip(data.clientUrl);
-        return;  // start-up waits for the user (the counter stays -1)
+        return;
       }
-      isCalledResDownload = 2;
+      CountDown();
       return;
     }
   } catch (const std::exception& e) {
@@ -197,8 +202,13 @@ void GameResDownload::HandleVersionInfo(const std::string& info) {
   }
   // An erroneous document: start-up goes on with the bundles that are present. Fields changed above
   // before the failure stay changed.
-  isCalledResDownload = 2;
+  CountDown();
   AppConst::IsResUpdate = false;
+}
+
+void GameResDownload::CountDown() {
+  phase = Phase::Countdown;
+  countdownFrames = 2;
 }
 
 bool GameResDownload::compareResVersion(const std::string& resVersion1, const std::string& resVersion2) {
@@ -233,19 +243,28 @@ bool GameResDownload::compareResVersion(const std::string& resVersion1, const st
   return false;
 }
 
+void GameResDownload::SettleFinishedTask() {
+  if ((phase == Phase::StartingUp || phase == Phase::Downloading) && task.IsDone()) phase = Phase::Idle;
+}
+
 void GameResDownload::OnUpdate() {
-  if (isCalledResDownload <= 0) return;
-  if (--isCalledResDownload > 0) return;
+  SettleFinishedTask();
+  if (phase != Phase::Countdown || --countdownFrames > 0) return;
   if (!isDownloadEnd) {
     Engine::Console::Log("UpdateResDownload!!!");
-    Engine::Routines::Start(UpdateResDownload(), this);
+    phase = Phase::StartingUp;
+    task = Engine::Routines::Start(UpdateResDownload(), this);
   } else if (AppConst::IsResUpdate) {
-    Engine::Routines::Start(RunResourceDownload(), this);
+    phase = Phase::Downloading;
+    task = Engine::Routines::Start(RunResourceDownload(), this);
+  } else {
+    phase = Phase::Idle;
   }
 }
 
 Engine::Routine GameResDownload::UpdateResDownload() {
-  co_await AssetBundles::AssetBundleManager::InitializeMD5Info();
+  ResStaging::FinishPendingCommit();
+  co_await LoadChecksumLists();
   if (AppConst::IsResUpdate) co_await RunResourceDownload();
   co_await AssetBundles::AssetBundleManager::InitializeManifest();
   SetProgress(1.0f);
@@ -255,6 +274,18 @@ Engine::Routine GameResDownload::UpdateResDownload() {
   GameApp::instance()->RegistAllSystem();
   if (panel) panel->SetActive(false);
   isDownloadEnd = true;
+}
+
+Engine::Routine GameResDownload::LoadChecksumLists() {
+  // An external list that cannot be read is treated as none: the shipped bundles are used, and the
+  // resource download fetches what differs from them.
+  try {
+    co_await AssetBundles::AssetBundleManager::InitializeMD5Info();
+  } catch (const std::exception& e) {
+    AssetBundles::AssetBundleManager::m_ExternalABMD5Info.reset();
+    Engine::Console::Error(
+        std::string("Read external checksum list failed, the shipped bundles are used, err:") + e.what());
+  }
 }
 
 Engine::Routine GameResDownload::RunResourceDownload() {
@@ -267,11 +298,12 @@ Engine::Routine GameResDownload::RunResourceDownload() {
 }
 
 void GameResDownload::OnApplicationPause(bool pause) {
+  SettleFinishedTask();
   if (isDownloading && tmpMd5_info) SaveProgressList();
   const std::int64_t now = Engine::WallClock::UtcNowTicks();
   if (pause) {
     pauseTime = now;
-  } else if (pauseTime > 0 && now - pauseTime > kRecheckAfterPauseTicks) {
+  } else if (pauseTime > 0 && now - pauseTime > kRecheckAfterPauseTicks && phase == Phase::Idle) {
     CheckResUpdate();
   }
 }
@@ -348,6 +380,7 @@ void GameResDownload::ResetExternalFolder() {
   if (platform.empty()) return;
   const std::string folder = Engine::Application::persistentDataPath() + "/" + platform;
   if (!FileUtil::DeleteDir(folder)) Engine::Console::Error("cannot delete the bundle folder " + folder);
+  ResStaging::Discard();
 }
 
 }  // namespace HarlGame

@@ -18,9 +18,17 @@
 // A missing piece is reported on the error channel when the component is created; what would be shown on
 // it is then skipped.
 //
-// Step counter isCalledResDownload: 2 at construction and after a handled document (act two frames on),
-// counted down once per frame; on reaching 0 the start-up task runs (or, after start-up, the resource
-// download by itself when a resource update is due); -1 while waiting for the document or the user.
+// State: `phase` says what the controller is doing (below); `task` is the routine it runs (the start-up
+// routine, or the resource download after start-up), so nothing starts a second one beside it.
+//   Countdown        start-up (or, after start-up, the download when a resource update is due) runs once
+//                    countdownFrames frames have passed: 2 at construction and after a handled document
+//   CheckingVersion  a series of version requests runs
+//   AskingUser       a prompt decides (the client is too old, or the version requests failed)
+//   StartingUp       the start-up routine runs
+//   Downloading      after start-up: the resource download runs (it ends in the restart prompt)
+//   Idle             start-up has completed and nothing runs
+// A resume after a long pause checks the version again only when Idle: during start-up the check made for
+// it stands, and a second check would start a second start-up beside the first.
 //
 // The fields are public: the resource download (update/CheckAndDownloadRes.h, through ResDownloadHost,
 // which holds the fields it shares) and the client package download work on them. Thread rules: main
@@ -51,9 +59,14 @@ class GameResDownload : public Engine::Behaviour, public ResDownloadHost {
   Engine::Handle<Engine::UI::Text> versionText;
   Engine::Handle<Engine::GameObject> msgTip;
 
+  enum class Phase { Countdown, CheckingVersion, AskingUser, StartingUp, Downloading, Idle };
+
   // From ResDownloadHost: dUrl (AppConst::ResUpdateUrl + platform folder name + "/"), tmpMd5_info,
   // isDownloading, isDownloadEnd (start-up has completed; set once, never cleared), isConfirmUpdateRes.
-  int isCalledResDownload = 2;
+  Phase phase = Phase::Countdown;
+  int countdownFrames = 2;
+  // The start-up routine, then the download after start-up; empty before the first.
+  Engine::RoutineHandle task;
   // AppConst::ResVersion at construction: the resources shipped with this client package.
   std::string initResVersion;
   // Calendar time of the last pause (engine/PlatformClock.h ticks); 0 until the first pause.
@@ -63,6 +76,8 @@ class GameResDownload : public Engine::Behaviour, public ResDownloadHost {
 
   // Starts a version check (nothing while AppConst::IsResUpdate is off).
   void CheckResUpdate();
+  // Goes on in two frames (the document was handled, or there is none to wait for).
+  void CountDown();
   // Handles the version document's text (update/VersionInfo.h). An erroneous one (code not 0, a member
   // missing or mistyped, a version that cannot be compared) is logged, and start-up goes on in two frames
   // without a resource download. Otherwise: the external bundle folder is deleted (and "resVersion" set to
@@ -102,7 +117,10 @@ class GameResDownload : public Engine::Behaviour, public ResDownloadHost {
   Engine::Routine RequestVersionInfoByWWW();
   Engine::Routine UpdateResDownload();
   Engine::Routine RunResourceDownload();
+  Engine::Routine LoadChecksumLists();
   void StartVersionRequest();
+  // The task has ended (or was stopped): nothing runs any more.
+  void SettleFinishedTask();
   void ShowApkRetryTip(const std::string& clientUrl);
   void ShowDialog(const std::string& content, std::function<void()> okCb, std::function<void()> cancelCb);
   void HideDialog();

@@ -3,6 +3,7 @@
 // requests, pipelined ones) and look at the answer as written. Every read gives up after ten seconds.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -100,6 +101,13 @@ class RawHttpClient {
     std::string bytes = m_buffer.substr(0, size);
     m_buffer.erase(0, size);
     return bytes;
+  }
+
+  // True when bytes are buffered or arrive within `milliseconds`.
+  bool AnswerArrivesWithin(int milliseconds) {
+    if (!m_buffer.empty()) return true;
+    pollfd ready{m_fd, POLLIN, 0};
+    return ::poll(&ready, 1, milliseconds) == 1;
   }
 
   // True when the server has ended the stream (after whatever is buffered).

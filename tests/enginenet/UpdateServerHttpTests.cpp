@@ -110,8 +110,10 @@ TEST(UpdateServerHttpTest, ParsesAndFormatsFaultRules) {
   EXPECT_EQ(rule.fault.delay.count(), 20);
   EXPECT_EQ(rule.times, 2);
   EXPECT_EQ(HarlServer::FormatFaultRule(rule), "/res/Linux/a.abd:delay=20,stall-after=100,times=2");
-  const auto all = HarlServer::ParseFaultRule("*:status=500,no-length,ignore-range,wrong-range,drop-after=0");
-  EXPECT_EQ(HarlServer::FormatFault(all.fault), "status=500,drop-after=0,no-length,ignore-range,wrong-range");
+  const auto all = HarlServer::ParseFaultRule(
+      "*:status=500,no-length,ignore-range,wrong-range,drop-after=0,declare-length=7");
+  EXPECT_EQ(HarlServer::FormatFault(all.fault),
+            "status=500,drop-after=0,declare-length=7,no-length,ignore-range,wrong-range");
   EXPECT_EQ(HarlServer::ParseFaultRule("/a:b:status=404").path, "/a:b");  // the last colon ends the path
 
   EXPECT_TRUE(HarlServer::ParseFaultRule("*:delay=1").Matches("/anything"));

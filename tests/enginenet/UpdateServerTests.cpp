@@ -207,5 +207,37 @@ TEST_F(UpdateServerTest, StopEndsStalledAnswersAndRecordsThemAsCut) {
   EXPECT_EQ(requests[0].bodyBytes, 300u);
 }
 
+// One file answer at a time over all connections: a second client waits, unanswered, while the first
+// answer stalls, and is answered once that answer ends; control paths are not held up.
+TEST_F(UpdateServerTest, OneAtATimeAnswersTheNextConnectionOnlyWhenTheCurrentAnswerEnds) {
+  HarlServer::UpdateServerOptions options;
+  options.root = folder.Root().string();
+  options.control = true;
+  options.oneAtATime = true;
+  options.log = [](const std::string&) {};
+  options.faults = {HarlServer::ParseFaultRule("/res/Linux/a.abd:stall-after=300,times=1")};
+  HarlServer::UpdateServer serial(options);
+  serial.Start();
+
+  auto first = std::make_unique<RawHttpClient>(serial.Port());
+  first->Send("GET /res/Linux/a.abd HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(first->ReadResponse(true).Header("Content-Length"), "1000");
+  EXPECT_EQ(first->ReadExactly(300), Text(Bytes(Pattern(300))));
+
+  RawHttpClient second(serial.Port());
+  second.Send("GET /version.txt HTTP/1.1\r\n\r\n");
+  RawHttpClient control(serial.Port());
+  control.Send("GET /_harl/faults HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(control.ReadResponse().Status(), 200);
+  EXPECT_FALSE(second.AnswerArrivesWithin(300));
+
+  first.reset();  // the stalled answer ends when its client goes
+  const RawResponse answer = second.ReadResponse();
+  EXPECT_EQ(answer.Status(), 200);
+  EXPECT_EQ(answer.body, "{\"code\":0}");
+  second.Send("GET /res/Linux/a.abd HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(second.ReadResponse().body, Text(Pattern(1000)));
+}
+
 }  // namespace
 }  // namespace EngineNetTesting

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "ResDownloadFixture.h"
 #include "engine/ui/Button.h"
@@ -88,7 +91,7 @@ TEST_F(CheckAndDownloadResTest, NothingToDownloadStillInstallsTheManifestAndTheL
                                                  {"assetbundlemd5.txt", ReadBytes(ServedFile(listName))}};
     EXPECT_EQ(ExternalFiles(), installed);  // no progress list, no temporary file left
     ASSERT_TRUE(AssetBundleManager::m_ExternalABMD5Info);
-    EXPECT_EQ(AssetBundleManager::m_ExternalABMD5Info->GetAssetBundleMD5("b.abd"), Md5Of("b.abd", 2));
+    EXPECT_EQ(AssetBundleManager::m_ExternalABMD5Info->GetAssetBundleMD5("b.abd"), Md5Of(3000, 2));
     std::vector<std::string> targets;
     for (const auto& request : Served(2)) targets.push_back(request.target);
     EXPECT_EQ(targets,
@@ -102,35 +105,39 @@ TEST_F(CheckAndDownloadResTest, DownloadsWhatChangedAndReportsItInListOrder) {
   Serve({{"a.abd", k40, 2}, {"b.abd", k40, 2}, {"c.abd", k40, 2}, {"d.abd", k40, 2}, {"e.abd", k40, 2}});
   Current({{"a.abd", k40, 2}, {"b.abd", k40, 1}, {"c.abd", k40, 1}, {"d.abd", k40, 1}});
   fs::create_directories(External());
-  AssetBundleMD5Infos progress;  // an earlier run got c (this version) and d (an older one)
-  progress.AddAssetBundleMD5("c.abd", Md5Of("c.abd", 2), k40);
-  progress.AddAssetBundleMD5("d.abd", Md5Of("d.abd", 1), k40);
+  AssetBundleMD5Infos progress;  // an earlier run staged c (this version) and d (an older one)
+  progress.AddAssetBundleMD5("c.abd", Md5Of(k40, 2), k40);
+  progress.AddAssetBundleMD5("d.abd", Md5Of(k40, 1), k40);
   progress.SerializeToFile((External() / "assetbundlemd5.txt.tmp").string());
+  fs::create_directories(Staging());
+  std::ofstream(Staging() / "c.abd", std::ios::binary)
+      .write(reinterpret_cast<const char*>(Content(k40, 2).data()), static_cast<std::streamsize>(k40));
+  std::ofstream(Staging() / "d.abd", std::ios::binary) << "older";
 
   ASSERT_TRUE(RunToEnd(Start()));
 
   const std::set<std::string> changed{"b.abd", "d.abd", "e.abd"};
   EXPECT_EQ(BundlesServed(AppConst::ResVersion, changed), changed);
-  for (const char* name : {"b.abd", "d.abd", "e.abd"})
-    EXPECT_EQ(ReadBytes(External() / name), Content(k40, 2));
+  for (const char* name : {"b.abd", "c.abd", "d.abd", "e.abd"})
+    EXPECT_EQ(ReadBytes(External() / name), Content(k40, 2)) << name;
   EXPECT_FALSE(fs::exists(External() / "a.abd"));
-  EXPECT_FALSE(fs::exists(External() / "c.abd"));
   EXPECT_FALSE(fs::exists(External() / "assetbundlemd5.txt.tmp"));
+  EXPECT_FALSE(fs::exists(Staging()));
   EXPECT_EQ(ReadBytes(External() / "assetbundlemd5.txt"), ReadBytes(ServedFile("assetbundlemd5.txt")));
 
-  EXPECT_EQ(
-      LogLinesStartingWith("Update Remote Assetbundle:"),
-      (std::vector<std::string>{
-          "Update Remote Assetbundle:b.abd, remote md5:b.abd-md5-v2, local md5:b.abd-md5-v1, size:40960",
-          "Update Remote Assetbundle:d.abd, remote md5:d.abd-md5-v2, local md5:d.abd-md5-v1, size:40960",
-          "Update Remote Assetbundle:e.abd, remote md5:e.abd-md5-v2, local md5:, size:40960"}));
-  const std::string folderPath = External().string() + "/";
+  const std::string v1 = Md5Of(k40, 1), v2 = Md5Of(k40, 2);
+  EXPECT_EQ(LogLinesStartingWith("Update Remote Assetbundle:"),
+            (std::vector<std::string>{
+                "Update Remote Assetbundle:b.abd, remote md5:" + v2 + ", local md5:" + v1 + ", size:40960",
+                "Update Remote Assetbundle:d.abd, remote md5:" + v2 + ", local md5:" + v1 + ", size:40960",
+                "Update Remote Assetbundle:e.abd, remote md5:" + v2 + ", local md5:, size:40960"}));
+  const std::string stagingPath = Staging().string() + "/";
   EXPECT_EQ(LogLinesStartingWith("WriteAllBytes:"),
-            (std::vector<std::string>{"WriteAllBytes:" + folderPath + "b.abd",
-                                      "WriteAllBytes:" + folderPath + "d.abd",
-                                      "WriteAllBytes:" + folderPath + "e.abd"}));
+            (std::vector<std::string>{"WriteAllBytes:" + stagingPath + "b.abd",
+                                      "WriteAllBytes:" + stagingPath + "d.abd",
+                                      "WriteAllBytes:" + stagingPath + "e.abd"}));
   EXPECT_EQ(Names(*host.tmpMd5_info), (std::vector<std::string>{"c.abd", "d.abd", "b.abd", "e.abd"}));
-  EXPECT_EQ(host.tmpMd5_info->GetAssetBundleMD5("d.abd"), Md5Of("d.abd", 2));
+  EXPECT_EQ(host.tmpMd5_info->GetAssetBundleMD5("d.abd"), v2);
 
   // 120 KiB: asked about as 120 / 1024 MB; the status line counts whole kilobytes in MB of 1024 KB.
   EXPECT_EQ(host.tips, std::vector<float>{120.0f / 1024.0f});
@@ -145,12 +152,15 @@ TEST_F(CheckAndDownloadResTest, DownloadsWhatChangedAndReportsItInListOrder) {
                             [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); }))
         << text;
   }
+  // Every request's bytes count, those ahead of their turn too: the line and the bar end at the total.
+  ASSERT_FALSE(host.statuses.empty());
+  EXPECT_EQ(host.statuses.back(), "下载更新内容 (0.12MB/0.12MB)");
   EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end()));
-  EXPECT_LE(host.progress.back(), 1.0f);
+  EXPECT_EQ(host.progress.back(), 1.0f);
 }
 
 // The server holds back the first bundle's answer while the ones requested ahead of their turn arrive
-// whole; when the first comes, it and all the others are written in that one frame, in list order.
+// whole; when the first comes, it and all the others are staged in that one frame, in list order.
 TEST_F(CheckAndDownloadResTest, BundlesAlreadyCompleteWhenTheirTurnComesAreTakenInTheSameFrame) {
   std::vector<Bundle> bundles;
   for (int i = 1; i <= 5; ++i) bundles.push_back({"b" + std::to_string(i) + ".abd", 300, 2});
@@ -164,18 +174,20 @@ TEST_F(CheckAndDownloadResTest, BundlesAlreadyCompleteWhenTheirTurnComesAreTaken
       if (request.complete) answered.insert(request.path);
     return answered.size() == 6;  // the manifest, the list and b2 to b5
   }));
-  ASSERT_FALSE(fs::exists(External() / "b1.abd"));
-  ASSERT_TRUE(FramesUntil([&] { return fs::exists(External() / "b1.abd"); }));
+  Frames(3);  // their checksums are done by now
+  ASSERT_TRUE(LogLinesStartingWith("WriteAllBytes:").empty());
+  ASSERT_TRUE(FramesUntil([&] { return !LogLinesStartingWith("WriteAllBytes:").empty(); }));
   std::vector<std::string> written;
   for (const Bundle& bundle : bundles)
-    written.push_back("WriteAllBytes:" + (External() / bundle.name).string());
+    written.push_back("WriteAllBytes:" + (Staging() / bundle.name).string());
   EXPECT_EQ(LogLinesStartingWith("WriteAllBytes:"), written);
   ASSERT_TRUE(RunToEnd(task));
 }
 
-// The third of five bundles stalls: the first two are kept and recorded, nothing after the third is
-// written or recorded (though it may have been requested ahead), the old manifest and list stay; the next
-// run fetches exactly the third, fourth and fifth.
+// The third of five bundles stalls: the first two are staged and recorded, nothing after the third is
+// staged or recorded (though it may have been requested ahead); the folder keeps the old version whole: no
+// new bundle beside the old manifest and list. The next run fetches exactly the third, fourth and fifth
+// and installs all five with the new manifest and list.
 class ResumeTest : public CheckAndDownloadResTest, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(ResumeTest, AStalledBundleEndsTheRunAndTheNextRunGoesOnAfterTheLastOneRecorded) {
@@ -188,29 +200,33 @@ TEST_P(ResumeTest, AStalledBundleEndsTheRunAndTheNextRunGoesOnAfterTheLastOneRec
   Fault("/res/Linux/b3.abd:stall-after=100,times=1");
   AppConst::ResVersion = "run1";
 
-  const auto first = Start(GetParam());
-  // The server has begun the stalled answer (its rule is used up), and b2 is in.
-  ASSERT_TRUE(FramesUntil([&] { return server.Faults().empty() && fs::exists(External() / "b2.abd"); }));
+  const auto first = Start({GetParam()});
+  // The server has begun the stalled answer (its rule is used up), and b2 is staged.
+  ASSERT_TRUE(FramesUntil([&] { return server.Faults().empty() && fs::exists(Staging() / "b2.abd"); }));
   Frames(3);
   EXPECT_FALSE(first.IsDone());
   clock->Advance(4.1);
   ASSERT_TRUE(RunToEnd(first));
 
   auto files = ExternalFiles();
-  EXPECT_EQ(files.size(), 5u);
-  EXPECT_EQ(files["b1.abd"], Content(k64, 2));
-  EXPECT_EQ(files["b2.abd"], Content(k64, 2));
+  EXPECT_EQ(files.size(), 3u);
   EXPECT_EQ(files["Linux"], Bytes({'o', 'l', 'd', ' ', 'm', 'a', 'n', 'i', 'f', 'e', 's', 't'}));
   EXPECT_EQ(files["assetbundlemd5.txt"], Bytes({'o', 'l', 'd', ' ', 'l', 'i', 's', 't'}));
   EXPECT_EQ(Names(AssetBundleMD5Infos(files["assetbundlemd5.txt.tmp"])),
             (std::vector<std::string>{"b1.abd", "b2.abd"}));
+  EXPECT_EQ(ReadBytes(Staging() / "b1.abd"), Content(k64, 2));
+  EXPECT_EQ(ReadBytes(Staging() / "b2.abd"), Content(k64, 2));
+  EXPECT_FALSE(fs::exists(Staging() / "b3.abd"));
   EXPECT_FALSE(AssetBundleManager::m_ExternalABMD5Info);
   EXPECT_FALSE(host.isDownloading);
+  EXPECT_EQ(console.Texts(Engine::LogType::Error),
+            std::vector<std::string>{
+                "Download of assetbundle b3.abd gave up: no progress for more than 4 seconds"});
 
   AppConst::ResVersion = "run2";
   host = RecordingHost();
   host.dUrl = Url("/res/Linux/");
-  ASSERT_TRUE(RunToEnd(Start(GetParam())));
+  ASSERT_TRUE(RunToEnd(Start({GetParam()})));
 
   const std::set<std::string> rest{"b3.abd", "b4.abd", "b5.abd"};
   EXPECT_EQ(BundlesServed("run2", rest), rest);
@@ -219,6 +235,7 @@ TEST_P(ResumeTest, AStalledBundleEndsTheRunAndTheNextRunGoesOnAfterTheLastOneRec
   for (const Bundle& bundle : bundles) EXPECT_EQ(files[bundle.name], Content(k64, 2)) << bundle.name;
   EXPECT_EQ(files["Linux"], ReadBytes(ServedFile("Linux")));
   EXPECT_EQ(files.count("assetbundlemd5.txt.tmp"), 0u);
+  EXPECT_FALSE(fs::exists(Staging()));
 }
 
 INSTANTIATE_TEST_SUITE_P(RequestsInFlight, ResumeTest, ::testing::Values(1u, 3u, 8u));
@@ -299,7 +316,11 @@ TEST_F(CheckAndDownloadResTest, AsksFromOneKilobyteOnAndWaitsForTheAnswer) {
     }
     EXPECT_EQ(ReadBytes(External() / "a.abd"), Content(c.size, version));
     // Below one kilobyte in all there is no fraction: the bar stays at 0.
-    for (const float value : host.progress) EXPECT_TRUE(std::isfinite(value));
+    if (c.size < 1024) {
+      EXPECT_EQ(host.progress, std::vector<float>(host.progress.size(), 0.0f));
+    } else {
+      EXPECT_EQ(host.progress.back(), 1.0f);
+    }
   }
 }
 
@@ -324,24 +345,28 @@ TEST_F(CheckAndDownloadResTest, RefusesBundleNamesThatAreNotPlainFileNames) {
   EXPECT_TRUE(fs::is_empty(External() / "sub"));
   EXPECT_FALSE(fs::exists(External() / "abs.abd"));
   EXPECT_FALSE(fs::exists(External() / "back\\slash.abd"));
-  // The list itself is installed as downloaded.
-  EXPECT_EQ(ReadBytes(External() / "assetbundlemd5.txt"), ReadBytes(ServedFile("assetbundlemd5.txt")));
+  // The installed list names only what is there.
+  EXPECT_EQ(Names(AssetBundleMD5Infos(ReadBytes(External() / "assetbundlemd5.txt"))),
+            std::vector<std::string>{"ok.abd"});
+  EXPECT_EQ(AssetBundleManager::m_ExternalABMD5Info->m_AssetBundleMD5.Keys(),
+            std::vector<std::string>{"ok.abd"});
 }
 
 TEST_F(CheckAndDownloadResTest, ABundleThatCannotBeWrittenEndsTheRunLikeAStall) {
   Serve({{"b1.abd", 2000, 2}, {"b2.abd", 2000, 2}, {"b3.abd", 2000, 2}});
   InstallOldUpdate();
-  fs::create_directories(External() / "b2.abd");  // a folder where the bundle should go
+  fs::create_directories(Staging() / "b2.abd" / "inside");  // a folder where the bundle should go
 
   ASSERT_TRUE(RunToEnd(Start()));
 
   const auto errors = console.Texts(Engine::LogType::Error);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].starts_with("WriteAllBytes failed:" + External().string() + "/b2.abd, err:"))
+  EXPECT_TRUE(errors[0].starts_with("WriteAllBytes failed:" + Staging().string() + "/b2.abd, err:"))
       << errors[0];
-  EXPECT_EQ(ReadBytes(External() / "b1.abd"), Content(2000, 2));
-  EXPECT_FALSE(fs::exists(External() / "b3.abd"));
-  EXPECT_FALSE(fs::exists(External() / "b2.abd.installing"));
+  EXPECT_EQ(ReadBytes(Staging() / "b1.abd"), Content(2000, 2));
+  EXPECT_FALSE(fs::exists(Staging() / "b3.abd"));
+  EXPECT_FALSE(fs::exists(Staging() / "b2.abd.installing"));
+  EXPECT_FALSE(fs::exists(External() / "b1.abd"));
   EXPECT_EQ(ReadBytes(External() / "Linux"),
             Bytes({'o', 'l', 'd', ' ', 'm', 'a', 'n', 'i', 'f', 'e', 's', 't'}));
   EXPECT_EQ(Names(AssetBundleMD5Infos(ReadBytes(External() / "assetbundlemd5.txt.tmp"))),
@@ -389,6 +414,149 @@ TEST_F(CheckAndDownloadResTest, TheControllerAsksOnlyOffALocalNetwork) {
     Engine::Object::Destroy(controller->GetGameObject());
     Frame(0.0);
   }
+}
+
+// A server that answers one request at a time has not begun the requests issued ahead; each one's
+// no-progress clock starts when its turn comes. Here the first bundle's answer comes 3.9 s (engine time)
+// after all were issued, and the second is still unanswered 0.5 s after its turn came: it is waited for.
+TEST_F(CheckAndDownloadResTest, ARequestAheadIsTimedFromItsTurnOnAOneAtATimeServer) {
+  HarlServer::UpdateServerOptions options;
+  options.root = folder.Root().string();
+  options.oneAtATime = true;
+  options.log = [](const std::string&) {};
+  HarlServer::UpdateServer serial(options);
+  serial.Start();
+  host.dUrl = serial.BaseUrl() + "/res/Linux/";
+  Serve({{"b1.abd", 3000, 2}, {"b2.abd", 3000, 2}, {"b3.abd", 3000, 2}});
+  serial.AddFault(HarlServer::ParseFaultRule("/res/Linux/b1.abd:delay=300,times=1"));
+  serial.AddFault(HarlServer::ParseFaultRule("/res/Linux/b2.abd:delay=300,times=1"));
+
+  const auto task = Start();
+  ASSERT_TRUE(FramesUntil([&] { return !LogLinesStartingWith("Update Remote Assetbundle:b3.abd").empty(); }));
+  clock->Advance(3.9);
+  ASSERT_TRUE(FramesUntil([&] { return !LogLinesStartingWith("WriteAllBytes:").empty(); }));
+  clock->Advance(0.5);
+  ASSERT_TRUE(RunToEnd(task));
+
+  EXPECT_EQ(console.Texts(Engine::LogType::Error), std::vector<std::string>{});
+  for (const char* name : {"b1.abd", "b2.abd", "b3.abd"})
+    EXPECT_EQ(ReadBytes(External() / name), Content(3000, 2)) << name;
+}
+
+// Beyond the bundle waited for, requests ahead are issued only while the bundles in flight add up to the
+// window's bytes: with the first bundle stalled, 200 KB of window and 64 KB bundles, three are asked for.
+TEST_F(CheckAndDownloadResTest, TheBytesInFlightAreBoundedByTheWindow) {
+  const std::size_t k64 = 64 * 1024;
+  std::vector<Bundle> bundles;
+  for (int i = 1; i <= 6; ++i) bundles.push_back({fmt::format("b{}.abd", i), k64, 2});
+  Serve(bundles);
+  Fault("/res/Linux/b1.abd:stall-after=100,times=1");
+
+  const auto task = Start({8, 200 * 1024});
+  const std::set<std::string> ahead{"/res/Linux/b2.abd", "/res/Linux/b3.abd"};
+  std::set<std::string> answered;
+  ASSERT_TRUE(FramesUntil([&] {
+    for (const auto& request : server.TakeRequests())
+      if (ahead.count(request.path) > 0) answered.insert(request.path);
+    return server.Faults().empty() && answered == ahead;
+  }));
+  Frames(10);
+  clock->Advance(4.1);
+  ASSERT_TRUE(RunToEnd(task));
+  // b1 is recorded when the client gives it up; nothing after b3 was asked for.
+  EXPECT_EQ(BundlesServed(AppConst::ResVersion, {"b1.abd"}), std::set<std::string>{"b1.abd"});
+}
+
+// A bundle whose declared length is not the list's size, or whose bytes do not have the list's checksum,
+// is fetched once more; failing again, the update stops with the old version whole and an error line
+// naming the bundle (and, for a checksum, both checksums).
+TEST_F(CheckAndDownloadResTest, ABundleOfAnotherLengthOrChecksumIsFetchedOnceMoreThenFailsTheUpdate) {
+  const struct {
+    const char* what;
+    Bytes served;  // as b2.abd
+    std::string error;
+  } cases[] = {
+      {"a stale copy", Content(2000, 1),
+       fmt::format("Assetbundle b2.abd failed its checksum: the list gives {0}, the download has {1}",
+                   Md5Of(2000, 2), Md5Of(2000, 1))},
+      {"a longer file", Content(2100, 2), "the answer declares 2100 bytes where 2000 are expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallOldUpdate();
+    fs::remove(External() / "assetbundlemd5.txt.tmp");
+    fs::remove_all(Staging());
+    Serve({{"b1.abd", 2000, 2}, {"b2.abd", 2000, 2}, {"b3.abd", 2000, 2}});
+    folder.Write("res/Linux/b2.abd", c.served);
+    console.Clear();
+    served.clear();
+    host = RecordingHost();
+    host.dUrl = Url("/res/Linux/");
+
+    ASSERT_TRUE(RunToEnd(Start({1})));
+
+    const auto errors = console.Texts(Engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 3u);
+    for (int i = 0; i < 2; ++i) EXPECT_NE(errors[i].find(c.error), std::string::npos) << errors[i];
+    EXPECT_EQ(errors[2], "Download of assetbundle b2.abd failed twice, the update stops");
+    std::size_t b2Requests = 0;
+    for (const auto& request : Served(4))
+      if (request.path == "/res/Linux/b2.abd") ++b2Requests;
+    EXPECT_EQ(b2Requests, 2u);
+    EXPECT_EQ(ExternalFiles().size(), 3u);  // the old manifest and list, the progress list
+    EXPECT_FALSE(fs::exists(Staging() / "b2.abd"));
+    EXPECT_FALSE(AssetBundleManager::m_ExternalABMD5Info);
+  }
+}
+
+// A list that the reader had to cut, or whose length field runs past its end, is a failed download: no
+// bundle is asked for and nothing is installed.
+TEST_F(CheckAndDownloadResTest, ACutChecksumListInstallsNothing) {
+  Serve({{"a.abd", 2000, 2}, {"b.abd", 2000, 2}});
+  const Bytes whole = ReadBytes(ServedFile("assetbundlemd5.txt"));
+  Bytes longName = whole;
+  longName.insert(longName.end(), {0x40, 0, 0, 0, 'c', '.'});  // a name of 64 characters, 2 present
+  const struct {
+    const char* what;
+    Bytes list;
+  } cases[] = {{"cut inside the last record", Bytes(whole.begin(), whole.end() - 3)},
+               {"a length past the end", longName}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("res/Linux/assetbundlemd5.txt", c.list);
+    InstallOldUpdate();
+    const auto before = ExternalFiles();
+    console.Clear();
+
+    ASSERT_TRUE(RunToEnd(Start()));
+
+    EXPECT_EQ(ExternalFiles(), before);
+    EXPECT_FALSE(AssetBundleManager::m_ExternalABMD5Info);
+    const auto errors = console.Texts(Engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("Read remote checksum list ")) << errors[0];
+    EXPECT_NE(errors[0].find("cut short"), std::string::npos) << errors[0];
+  }
+  EXPECT_TRUE(BundlesServed(AppConst::ResVersion, {}).empty());
+}
+
+// The manifest and the list have a sane upper bound on their declared length: a server declaring 4 GB for
+// a small manifest fails the request at once, nothing is held for it, and the folder stays as it was.
+TEST_F(CheckAndDownloadResTest, AManifestDeclaringGigabytesIsRefused) {
+  Serve({{"a.abd", 2000, 2}});
+  InstallOldUpdate();
+  const auto before = ExternalFiles();
+  Fault("/res/Linux/Linux:declare-length=4294967296,times=1");
+
+  ASSERT_TRUE(RunToEnd(Start()));
+
+  EXPECT_EQ(ExternalFiles(), before);
+  const auto errors = console.Texts(Engine::LogType::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Linux?version=" + AppConst::ResVersion +
+                           ", err:the answer declares 4294967296 bytes, more than the 67108864 accepted"),
+            std::string::npos)
+      << errors[0];
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ControllerFixture.h"
+#include "engine/Time.h"
 #include "update/ResDownloadPanel.h"
 
 namespace UpdateTests {
@@ -42,7 +43,7 @@ TEST_F(ClientUpdateTest, TooOldClientDownloadsThePackageRetriesFromTheStartAndCa
   EXPECT_EQ(DialogText(), "当前客户端版本过旧，请更新最新的版本");
   EXPECT_TRUE(console.Contains("update client:" + doc.clientUrl));
   Frames(5);  // start-up waits for the user
-  EXPECT_EQ(controller->isCalledResDownload, -1);
+  EXPECT_EQ(controller->phase, HarlGame::GameResDownload::Phase::AskingUser);
   EXPECT_FALSE(console.Contains("UpdateResDownload!!!"));
 
   ASSERT_TRUE(Press("BtnOK"));
@@ -110,10 +111,10 @@ TEST_F(ClientUpdateTest, PackageMissingOnTheServerOffersTheRetryWhoseCancelQuits
   CreatePanel();
   controller->ShowUpdateClientTip(Url("/client/missing.apk"));
   ASSERT_TRUE(Press("BtnOK"));
-  ASSERT_TRUE(
-      Until([&] { return !ErrorsWith("DownLoad Res failed, " + Url("/client/missing.apk")).empty(); }));
-  EXPECT_FALSE(DialogShown());
-  ASSERT_TRUE(Until([&] { return DialogShown(); }, 1.0));
+  // A request that failed is given up at once, however young the engine clock is.
+  ASSERT_LT(Engine::Time::realtimeSinceStartup(), 4.0f);
+  ASSERT_TRUE(Until([&] { return DialogShown(); }));
+  EXPECT_EQ(ErrorsWith("DownLoad Res failed, " + Url("/client/missing.apk")).size(), 1u);
   EXPECT_EQ(DialogText(), "网络连接错误，下载客户端失败，是否重新下载？");
   ASSERT_TRUE(Press("BtnCancel"));
   EXPECT_TRUE(Engine::Application::IsQuitRequested());

@@ -65,6 +65,7 @@ TEST_F(DownloadRequestTest, AFailedRequestIsReleasedAndGivenUpAtOnce) {
       {"/res/Linux/a.abd:no-length,times=1", Url(""), "the answer declares no Content-Length"},
       {nullptr, closedPort, "Cannot connect to destination host"},
   };
+  clock->Set(1.0);  // early in a run: a failed request is given up at once all the same
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     if (c.fault != nullptr) Fault(c.fault);
@@ -130,6 +131,20 @@ TEST_F(DownloadRequestTest, AResumedAnswerContinuesTheFileOnlyWhenItStartsAtCurS
     for (const auto& answered : Served(c.ranges.size())) ranges.push_back(answered.range);
     EXPECT_EQ(ranges, c.ranges);
   }
+}
+
+// Memory follows the bytes that arrive, not the length an answer declares: a declared petabyte with a
+// small body holds that body, and the request ends by the no-progress rule.
+TEST_F(DownloadRequestTest, ADeclaredLengthIsNotAllocatedAhead) {
+  Fault("/res/Linux/a.abd:declare-length=1000000000000000,times=1");
+  DownloadRequest request(Url("/res/Linux/a.abd"));
+  ASSERT_TRUE(
+      UpdateUntil(request, [&](bool) { return request.CurSize() == static_cast<std::int64_t>(kSize); }));
+  EXPECT_EQ(request.TotalSize(), 1000000000000000);
+  EXPECT_EQ(Bytes(request.DownBytes().begin(), request.DownBytes().end()), Content(kSize, 1));
+  clock->Advance(4.1);
+  EXPECT_FALSE(request.Update());
+  EXPECT_TRUE(request.IsStalled());
 }
 
 }  // namespace

@@ -158,10 +158,11 @@ TEST_F(GameResDownloadTest, ErroneousDocumentsLeaveNoResourceUpdateAndGoOn) {
     AppConst::IsResUpdate = true;
     AppConst::ResVersion = "1.1.0.4";
     CreatePanel();
-    controller->isCalledResDownload = -1;
+    controller->phase = GameResDownload::Phase::CheckingVersion;
 
     controller->HandleVersionInfo(c.document);
-    EXPECT_EQ(controller->isCalledResDownload, 2);
+    EXPECT_EQ(controller->phase, GameResDownload::Phase::Countdown);
+    EXPECT_EQ(controller->countdownFrames, 2);
     EXPECT_FALSE(AppConst::IsResUpdate);
     EXPECT_FALSE(console.Texts(Engine::LogType::Error).empty());
     EXPECT_FALSE(controller->msgTip->ActiveSelf());
@@ -194,7 +195,7 @@ TEST_F(GameResDownloadTest, FolderResetWhenFilledForAnotherPackageOrBeforeAClien
     if (c.stored != nullptr) Engine::PersistentSettings::SetString("resVersion", c.stored);
     AssetTests::WriteText(External("kept.abd"), "bundle");
     CreatePanel();
-    controller->isCalledResDownload = -1;
+    controller->phase = GameResDownload::Phase::CheckingVersion;
 
     VersionDoc doc = defaultDoc;
     doc.isUpdateClient = c.isUpdateClient;
@@ -203,7 +204,8 @@ TEST_F(GameResDownloadTest, FolderResetWhenFilledForAnotherPackageOrBeforeAClien
     EXPECT_EQ(fs::exists(External("kept.abd")), !c.reset);
     EXPECT_EQ(Engine::PersistentSettings::GetString("resVersion"), c.reset ? "1.1.0.4" : c.stored);
     EXPECT_EQ(controller->msgTip->ActiveSelf(), c.clientPrompt);
-    EXPECT_EQ(controller->isCalledResDownload, c.clientPrompt ? -1 : 2);
+    EXPECT_EQ(controller->phase,
+              c.clientPrompt ? GameResDownload::Phase::AskingUser : GameResDownload::Phase::Countdown);
   }
 }
 
@@ -211,10 +213,11 @@ TEST_F(GameResDownloadTest, WithoutResourceUpdateTheCounterStartsUpAfterTwoFrame
   AppConst::IsResUpdate = false;
   Boot();
   Frame(0);
-  EXPECT_EQ(controller->isCalledResDownload, 1);
+  EXPECT_EQ(controller->phase, GameResDownload::Phase::Countdown);
+  EXPECT_EQ(controller->countdownFrames, 1);
   EXPECT_EQ(LogsWith("UpdateResDownload!!!"), 0);
   Frame(0);
-  EXPECT_EQ(controller->isCalledResDownload, 0);
+  EXPECT_EQ(controller->phase, GameResDownload::Phase::StartingUp);
   EXPECT_EQ(LogsWith("UpdateResDownload!!!"), 1);
   ASSERT_TRUE(StartupDone());
   EXPECT_FALSE(controller->loadTextGo->ActiveSelf());
@@ -228,8 +231,9 @@ TEST_F(GameResDownloadTest, FailedVersionRequestsAreRetriedSilentlyWithinFiveSec
 
   Boot();
   Frame(0);
-  ASSERT_TRUE(Until([&] { return controller->isCalledResDownload != -1 || DialogShown(); }));
-  EXPECT_EQ(controller->isCalledResDownload, 2);
+  ASSERT_TRUE(
+      Until([&] { return controller->phase != GameResDownload::Phase::CheckingVersion || DialogShown(); }));
+  EXPECT_EQ(controller->phase, GameResDownload::Phase::Countdown);
   EXPECT_FALSE(DialogShown());
   EXPECT_EQ(ErrorsWith("RequestVersionInfoByWWW error:HTTP/1.1 500").size(), 2u);
   EXPECT_EQ(ServedAtLeast("/version.txt", 3).size(), 3u);
@@ -245,7 +249,7 @@ TEST_F(GameResDownloadTest, AfterFiveSecondsOfFailuresThePromptStartsANewSeries)
   ASSERT_TRUE(Until([&] { return DialogShown(); }, 0.25));
   EXPECT_GT(Engine::Time::time() - controller->requestWwwTime, 5.0f);
   EXPECT_THAT(DialogText(), testing::StartsWith("网络错误:HTTP/1.1 500"));
-  EXPECT_EQ(controller->isCalledResDownload, -1);
+  EXPECT_EQ(controller->phase, GameResDownload::Phase::AskingUser);
 
   // Nothing goes on until the user asks again; both buttons do.
   const auto requestsBefore = ServedAtLeast("/version.txt", 1).size();
@@ -277,12 +281,13 @@ TEST_F(GameResDownloadTest, ResumeAfterMoreThanAMinuteChecksAgainWhenAResourceUp
     Engine::FrameLoop::Reset();
     AppConst::IsResUpdate = c.isResUpdate;
     CreatePanel();
-    controller->isCalledResDownload = 0;
+    controller->phase = GameResDownload::Phase::Idle;
 
     if (c.paused) Engine::FrameLoop::SetPaused(true);
     wallNow += c.away;
     Engine::FrameLoop::SetPaused(false);
-    EXPECT_EQ(controller->isCalledResDownload, c.checks ? -1 : 0);
+    EXPECT_EQ(controller->phase,
+              c.checks ? GameResDownload::Phase::CheckingVersion : GameResDownload::Phase::Idle);
     EXPECT_EQ(Status(), c.checks ? "正在验证版本信息..." : "");
   }
 }

@@ -22,6 +22,7 @@
 #include "core/AppConst.h"
 #include "engine/Application.h"
 #include "engine/Routine.h"
+#include "engine/assets/Md5.h"
 #include "enginenet/EngineNetFixture.h"
 #include "support/CoreFixture.h"
 #include "update/CheckAndDownloadRes.h"
@@ -45,8 +46,9 @@ inline Bytes ReadBytes(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string Md5Of(const std::string& name, int version) {
-  return name + "-md5-v" + std::to_string(version);
+// The checksum text of Content(size, version), as the bundle builder writes it.
+inline std::string Md5Of(std::size_t size, int version) {
+  return Engine::Md5::Digest(Content(size, version)).ToString();
 }
 
 // Records what the download asks of the controller; answers the confirmation prompt when told to.
@@ -92,6 +94,7 @@ class ResDownloadTest : public TestSupport::CoreTest, protected EngineNetTesting
   }
 
   fs::path External() const { return persistent / "Linux"; }
+  fs::path Staging() const { return persistent / "Linux.staging"; }
   fs::path ServedFile(const std::string& name) const { return folder.Root() / "res/Linux" / name; }
 
   // The server's bundles, their checksum list (under `listName`) and a manifest of `manifestVersion`.
@@ -99,7 +102,7 @@ class ResDownloadTest : public TestSupport::CoreTest, protected EngineNetTesting
              const std::string& listName = "assetbundlemd5.txt") {
     AssetBundleMD5Infos list;
     for (const Bundle& bundle : bundles) {
-      list.AddAssetBundleMD5(bundle.name, Md5Of(bundle.name, bundle.version),
+      list.AddAssetBundleMD5(bundle.name, Md5Of(bundle.size, bundle.version),
                              static_cast<std::int32_t>(bundle.size));
       // Served even under a path-like name (where it lands inside the served folder), so that a client
       // which asked for it would get it.
@@ -114,12 +117,12 @@ class ResDownloadTest : public TestSupport::CoreTest, protected EngineNetTesting
   // What the client has now: the bundle manager's list names these versions.
   void Current(const std::vector<Bundle>& bundles) {
     for (const Bundle& bundle : bundles)
-      AssetBundleManager::m_InnerABMD5Info->AddAssetBundleMD5(bundle.name, Md5Of(bundle.name, bundle.version),
+      AssetBundleManager::m_InnerABMD5Info->AddAssetBundleMD5(bundle.name, Md5Of(bundle.size, bundle.version),
                                                               static_cast<std::int32_t>(bundle.size));
   }
 
-  Engine::RoutineHandle Start(std::size_t requestsInFlight = HarlGame::kBundleRequestsInFlight) {
-    return Engine::Routines::Start(HarlGame::CheckAndDownloadRes(host, requestsInFlight));
+  Engine::RoutineHandle Start(HarlGame::BundleWindow window = {}) {
+    return Engine::Routines::Start(HarlGame::CheckAndDownloadRes(host, window));
   }
 
   // Runs frames (the clock standing still) until `done` holds; false when it did not within 10 s.

@@ -48,6 +48,8 @@ void AddUpdateSwitches(CLI::App& command, UpdateSwitches& switches) {
   command.add_flag("--wrong-range", switches.wrongRange,
                    "Every path: answer a Range request with 206 and the whole file from byte 0");
   command.add_flag("--control", switches.control, "Serve the control paths under /_harl/ (fault rules, log)");
+  command.add_flag("--one-at-a-time", switches.oneAtATime,
+                   "Answer one file request at a time over all connections; the others wait their turn");
 }
 
 void ApplyUpdateSwitches(const UpdateSwitches& switches, UpdateServerOptions& options) {
@@ -68,6 +70,7 @@ void ApplyUpdateSwitches(const UpdateSwitches& switches, UpdateServerOptions& op
   global.fault.wrongRange = switches.wrongRange;
   if (!FormatFault(global.fault).empty()) options.faults.push_back(global);
   options.control = switches.control;
+  options.oneAtATime = switches.oneAtATime;
 }
 
 void StartUpdateServer(UpdateServer& server, const UpdateServerOptions& options) {

@@ -22,12 +22,13 @@ struct UpdateSwitches {
   bool ignoreRange = false;
   bool wrongRange = false;
   bool control = false;
+  bool oneAtATime = false;
 };
 
-// Adds --fault, the global fault switches and --control.
+// Adds --fault, the global fault switches, --control and --one-at-a-time.
 void AddUpdateSwitches(CLI::App& command, UpdateSwitches& switches);
-// Turns the switches into fault rules and the control flag of `options`; throws CLI::ValidationError for a
-// bad rule.
+// Turns the switches into fault rules and the control and one-at-a-time flags of `options`; throws
+// CLI::ValidationError for a bad rule.
 void ApplyUpdateSwitches(const UpdateSwitches& switches, UpdateServerOptions& options);
 // Starts the server; a failure to listen becomes a CLI::RuntimeError naming the address.
 void StartUpdateServer(UpdateServer& server, const UpdateServerOptions& options);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -78,6 +79,10 @@ struct UpdateServer::Impl {
     return std::nullopt;
   }
 
+  // The one-at-a-time turn: the connection whose file answer is in progress, and those waiting for it.
+  bool TakeTurn(const std::shared_ptr<Connection>& connection);
+  void ReleaseTurn(std::uint64_t id);
+
   void Record(ServedRequest request) {
     std::lock_guard lock(recordMutex);
     records.push_back(std::move(request));
@@ -89,6 +94,8 @@ struct UpdateServer::Impl {
   std::string baseUrl;
   std::map<std::uint64_t, std::shared_ptr<Connection>> connections;  // server thread only
   std::uint64_t nextId = 1;                                          // server thread only
+  std::optional<std::uint64_t> turnHolder;                           // server thread only
+  std::deque<std::weak_ptr<Connection>> turnQueue;                   // server thread only
 
   mutable std::mutex faultMutex;
   std::vector<UpdateFaultRule> faults;
@@ -112,6 +119,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ReadHead();
   }
 
+  std::uint64_t Id() const { return m_id; }
+
+  // The turn has come (one-at-a-time mode): answer the file request that waited for it.
+  void TurnCame() {
+    if (m_finished) {
+      m_server.ReleaseTurn(m_id);
+      return;
+    }
+    ServeWaitingFile();
+  }
+
   // Closes at once and forgets the connection. An answer in progress is recorded as cut: at once, or, while
   // a write is under way, when it completes, so the record counts the bytes that write delivered.
   void Finish(const std::string& reason) {
@@ -119,6 +137,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     m_finished = true;
     m_finishReason = reason;
     if (m_answering && !m_writing) EndAnswer(false, reason);
+    if (!m_writing) m_server.ReleaseTurn(m_id);
     m_timer.cancel();
     std::error_code ec;
     m_socket.close(ec);
@@ -258,10 +277,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
       Generated(403, "path leaves the served folder\n", m_answer->keepAlive);
       return;
     }
-    const std::optional<UpdateFault> fault = m_server.TakeFault(target->path);
+    m_waitingFile = m_server.root / *relative;
+    if (m_server.options.oneAtATime && !m_server.TakeTurn(shared_from_this())) return;
+    ServeWaitingFile();
+  }
+
+  // The fault is taken when the answer begins, so a rule counts the answers it changed.
+  void ServeWaitingFile() {
+    const std::optional<UpdateFault> fault = m_server.TakeFault(m_answer->request.path);
     if (fault) m_answer->request.fault = FormatFault(*fault);
     const UpdateFault none;
-    ServeFile(m_server.root / *relative, fault ? *fault : none, head);
+    ServeFile(m_waitingFile, fault ? *fault : none, m_head.method == "HEAD");
   }
 
   void ServeFile(const std::filesystem::path& file, const UpdateFault& fault, bool headOnly) {
@@ -403,12 +429,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Answer& answer = *m_answer;
     answer.request.status = status;
     answer.bodyLength = headOnly ? 0 : length;
-    if (fault.noLength) answer.keepAlive = false;  // the end of the body is the end of the connection
+    // The end of the body is the end of the connection: without a length, or with one that lies.
+    if (fault.noLength || fault.declareLength) answer.keepAlive = false;
 
     std::string head =
         "HTTP/1.1 " + std::to_string(status) + " " + std::string(Http::ReasonPhrase(status)) + "\r\n";
     for (const auto& [name, value] : headers) head += name + ": " + value + "\r\n";
-    if (!fault.noLength) head += "Content-Length: " + std::to_string(length) + "\r\n";
+    if (!fault.noLength)
+      head += "Content-Length: " + std::to_string(fault.declareLength.value_or(length)) + "\r\n";
     head += answer.keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     answer.head = std::move(head);
 
@@ -531,6 +559,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     m_server.Log(line);
     if (answer.record) m_server.Record(std::move(request));
     m_answer.reset();
+    m_server.ReleaseTurn(m_id);
   }
 
   UpdateServer::Impl& m_server;
@@ -542,6 +571,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::streambuf m_in;
   Http::RequestHead m_head;
   std::unique_ptr<Answer> m_answer;
+  std::filesystem::path m_waitingFile;
   std::vector<char> m_chunk;
   std::array<char, 4096> m_drain{};
   bool m_answering = false;
@@ -555,6 +585,28 @@ void UpdateServer::Impl::Accepted(asio::ip::tcp::socket socket) {
   auto connection = std::make_shared<Connection>(*this, std::move(socket), id);
   connections.emplace(id, connection);
   connection->Start();
+}
+
+bool UpdateServer::Impl::TakeTurn(const std::shared_ptr<Connection>& connection) {
+  if (!turnHolder) {
+    turnHolder = connection->Id();
+    return true;
+  }
+  turnQueue.push_back(connection);
+  return false;
+}
+
+void UpdateServer::Impl::ReleaseTurn(std::uint64_t id) {
+  if (turnHolder != id) return;
+  turnHolder.reset();
+  while (!turnQueue.empty()) {
+    const std::shared_ptr<Connection> next = turnQueue.front().lock();
+    turnQueue.pop_front();
+    if (!next) continue;
+    turnHolder = next->Id();
+    asio::post(loop.Io(), [next] { next->TurnCame(); });
+    return;
+  }
 }
 
 UpdateServer::UpdateServer(UpdateServerOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {

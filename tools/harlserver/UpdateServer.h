@@ -4,7 +4,9 @@
 // client package sit wherever the host's configuration points: with the defaults, "version.txt",
 // "res/<Platform>/..." and "client/client.apk". Every answer declares its Content-Length and every file
 // answers byte-range requests (206 with Content-Range; 416 past the end), unless a fault rule says
-// otherwise (UpdateServerFaults.h). Connections are kept alive between requests.
+// otherwise (UpdateServerFaults.h). Connections are kept alive between requests. With `oneAtATime` the
+// server answers one file request at a time across all its connections, as a server with a per-client
+// connection limit or a slow edge does: the others wait, unanswered, in the order their heads arrived.
 //
 // Refused requests: a path with a ".." segment or a NUL (403), a malformed request (400), a head larger
 // than 16 KiB (431), a request body (413 unless it is small enough to discard), another method than GET and
@@ -38,6 +40,7 @@ struct UpdateServerOptions {
   std::uint16_t port = 0;                       // 0: any free port (see Port)
   std::vector<UpdateFaultRule> faults;          // in the order they are tried
   bool control = false;                         // serve the control paths under "/_harl/"
+  bool oneAtATime = false;                      // one file answer at a time over all connections
   std::function<void(const std::string&)> log;  // one line per request and event; empty: standard output
 };
 

@@ -41,6 +41,9 @@ void ApplyOption(UpdateFaultRule& rule, std::string_view option) {
   } else if (name == "drop-after") {
     needsValue();
     fault.dropAfter = ParseNumber(name, value);
+  } else if (name == "declare-length") {
+    needsValue();
+    fault.declareLength = ParseNumber(name, value);
   } else if (name == "times") {
     needsValue();
     const std::uint64_t times = ParseNumber(name, value);
@@ -98,6 +101,7 @@ std::string FormatFault(const UpdateFault& fault) {
   if (fault.status != 0) add("status=" + std::to_string(fault.status));
   if (fault.stallAfter) add("stall-after=" + std::to_string(*fault.stallAfter));
   if (fault.dropAfter) add("drop-after=" + std::to_string(*fault.dropAfter));
+  if (fault.declareLength) add("declare-length=" + std::to_string(*fault.declareLength));
   if (fault.noLength) add("no-length");
   if (fault.ignoreRange) add("ignore-range");
   if (fault.wrongRange) add("wrong-range");

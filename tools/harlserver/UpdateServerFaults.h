@@ -12,6 +12,8 @@
 //                            until the client closes it (or the server stops)
 //            drop-after=N    send the head and N body bytes, then close the connection (a body of N bytes
 //                            or fewer is sent whole, as without the option)
+//            declare-length=N  declare a Content-Length of N whatever is sent; the body sent is the file,
+//                            then the connection closes
 //            no-length       send no Content-Length; the body ends when the connection closes
 //            ignore-range    answer a Range request with 200 and the whole file
 //            wrong-range     answer a Range request with 206 and the whole file ("bytes 0-LAST/SIZE")
@@ -31,6 +33,7 @@ struct UpdateFault {
   int status = 0;  // 0: serve the file
   std::optional<std::uint64_t> stallAfter;
   std::optional<std::uint64_t> dropAfter;
+  std::optional<std::uint64_t> declareLength;
   bool noLength = false;
   bool ignoreRange = false;
   bool wrongRange = false;
