@@ -27,7 +27,9 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
          });
 }
 
-// Walks a block whose bytes past `decoded` are zero up to `blockSize`.
+// Walks a block whose bytes past `decoded` are zero up to `blockSize`. Names and data keep only bytes
+// the stream produced: a part that runs into the zero tail is cut where the decoded bytes end (the cursor
+// still moves past it), so a length field claiming gigabytes costs only what was really decoded.
 class RecordCursor {
  public:
   RecordCursor(std::span<const std::uint8_t> decoded, std::size_t blockSize)
@@ -57,9 +59,7 @@ class RecordCursor {
     std::int64_t left = characters;
     while (left > 0 && Left() > 0) {
       if (InZeroTail()) {
-        const std::size_t zeros = std::min<std::size_t>(static_cast<std::size_t>(left), Left());
-        name.append(zeros, '\0');
-        m_pos += zeros;
+        m_pos += std::min<std::size_t>(static_cast<std::size_t>(left), Left());
         break;
       }
       auto it = m_decoded.begin() + static_cast<std::ptrdiff_t>(m_pos);
@@ -79,16 +79,23 @@ class RecordCursor {
   }
 
   std::vector<std::uint8_t> ReadData(std::int32_t length) {
-    std::vector<std::uint8_t> data(std::min<std::size_t>(static_cast<std::size_t>(length), Left()));
+    const std::size_t span = std::min<std::size_t>(static_cast<std::size_t>(length), Left());
+    std::vector<std::uint8_t> data(DecodedAhead(span));
     CopyOut(data.data(), data.size());
+    m_pos += span - data.size();
     return data;
   }
 
  private:
   // Copies `count` bytes from the cursor (zeros past the decoded part) and advances.
+  // How many of the next `count` bytes the stream really produced.
+  std::size_t DecodedAhead(std::size_t count) const {
+    return InZeroTail() ? 0 : std::min(count, m_decoded.size() - m_pos);
+  }
+
   void CopyOut(std::uint8_t* out, std::size_t count) {
-    const std::size_t real = InZeroTail() ? 0 : std::min(count, m_decoded.size() - m_pos);
-    std::copy_n(m_decoded.begin() + static_cast<std::ptrdiff_t>(m_pos), real, out);
+    const std::size_t real = DecodedAhead(count);
+    if (real > 0) std::copy_n(m_decoded.begin() + static_cast<std::ptrdiff_t>(m_pos), real, out);
     std::fill_n(out + real, count - real, std::uint8_t{0});
     m_pos += count;
   }

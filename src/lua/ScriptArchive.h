@@ -7,7 +7,8 @@
 //   records               nameLength int32 LE (characters), name (UTF-8), dataLength int32 LE, data
 //
 // The record block is exactly plainSize bytes; when the LZMA stream yields fewer, the rest reads as zero
-// bytes. Pure functions, safe from any thread; the dictionary passed in is the caller's to guard.
+// bytes, but a name or data part that runs into those zeros keeps only the bytes the stream produced.
+// Pure functions, safe from any thread; the dictionary passed in is the caller's to guard.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -43,8 +44,8 @@ void ReadScriptArchive(std::span<const std::uint8_t> archive, const ScriptArchiv
 
 // Reads the records of a block of `blockSize` bytes of which `decoded` holds the first ones and the
 // rest are zero. Stops quietly where fewer than 4 bytes are left for a length field (so a record cut off
-// before its data length is dropped); data cut off by the end of the block are stored shortened. A negative
-// length throws ScriptArchiveError.
+// before its data length is dropped); a name or data cut off by the end of the decoded bytes is stored
+// shortened to them. A negative length throws ScriptArchiveError.
 void ReadScriptRecords(std::span<const std::uint8_t> decoded, std::size_t blockSize,
                        ScriptDictionary& scripts);
 

@@ -203,9 +203,9 @@ TEST(ScriptArchive, RecordBlockRules) {
   for (const Case& c : cases) EXPECT_EQ(Records(c.block), c.expected) << c.what;
 }
 
-TEST(ScriptArchive, BlockShorterThanPlainSizeReadsAsZeroPadded) {
-  // The same block with its zeros present and with them left to the plain size must read the same,
-  // also when the last record's data run into the zeros.
+TEST(ScriptArchive, ZerosBeyondTheDecodedBytesAreNeverStored) {
+  // The zeros a plain size adds past the decoded bytes still form the block's tail (further records
+  // with an empty name), but a name or data that runs into them keeps only what the stream produced.
   Bytes overrun = Record("A.lua", "a");
   AppendI32(overrun, 5);
   Append(overrun, ToBytes("B.lua"));
@@ -214,15 +214,33 @@ TEST(ScriptArchive, BlockShorterThanPlainSizeReadsAsZeroPadded) {
   for (std::size_t padding : {0, 3, 4, 7, 8, 12, 100}) {
     Bytes padded = overrun;
     padded.resize(overrun.size() + padding, 0);
+    ScriptDictionary expected = Records(padded);
+    expected["B.lua"] = ToBytes("bb");
     ScriptDictionary fromTail;
     HarlGame::ReadScriptRecords(overrun, padded.size(), fromTail);
-    EXPECT_EQ(fromTail, Records(padded)) << padding;
+    EXPECT_EQ(fromTail, expected) << padding;
   }
+  Bytes longName;
+  AppendI32(longName, 1'000'000);
+  Append(longName, ToBytes("ab"));
+  ScriptDictionary fromTail;
+  HarlGame::ReadScriptRecords(longName, 2'000'000, fromTail);
+  EXPECT_EQ(fromTail, (ScriptDictionary{{"ab", {}}, {"", {}}}));
 
   // A plain size far above the stream's output costs nothing and reads as trailing zeros.
-  const Bytes block = Record("A.lua", "a");
-  const ScriptDictionary scripts = Read(Archive(0x7FFFFFFF, "", ScriptArchiveFixtures::XzLzma(block)));
+  const ScriptDictionary scripts =
+      Read(Archive(0x7FFFFFFF, "", ScriptArchiveFixtures::XzLzma(Record("A.lua", "a"))));
   EXPECT_EQ(scripts, (ScriptDictionary{{"A.lua", ToBytes("a")}, {"", {}}}));
+
+  // An archive of a few dozen bytes whose one record claims 2 GB holds the one byte it decodes to.
+  Bytes claim;
+  AppendI32(claim, 5);
+  Append(claim, ToBytes("A.lua"));
+  AppendI32(claim, 0x7FFFFFF0);
+  Append(claim, ToBytes("x"));
+  const Bytes archive = Archive(0x7FFFFFFF, "", ScriptArchiveFixtures::XzLzma(claim));
+  EXPECT_LT(archive.size(), 64u);
+  EXPECT_EQ(Read(archive), (ScriptDictionary{{"A.lua", ToBytes("x")}}));
 }
 
 TEST(ScriptArchive, WriterCountsNameCharactersAndRejectsBadNames) {

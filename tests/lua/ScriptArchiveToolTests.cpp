@@ -158,6 +158,23 @@ TEST_F(HarlpackScripts, BadArchivesFailWithAMessageAndWriteNothing) {
   EXPECT_FALSE(fs::exists(Path("escape.lua")));
 }
 
+TEST_F(HarlpackScripts, ARecordClaimingMoreThanTheArchiveHoldsUnpacksToWhatItHolds) {
+  // One record of a name and one byte whose data length claims 2 GB, in a block of a plain size of 2 GB.
+  const Bytes block =
+      ToBytes(std::string_view("\x05\x00\x00\x00"
+                               "A.lua"
+                               "\xf0\xff\xff\x7f"
+                               "x",
+                               14));
+  Bytes archive{0xFF, 0xFF, 0xFF, 0x7F};
+  const Bytes stream = ScriptArchiveFixtures::XzLzma(block);
+  archive.insert(archive.end(), stream.begin(), stream.end());
+  WriteFile(Path("claim.bytes"), archive);
+  const auto result = Harlpack("scripts unpack " + Arg("claim.bytes") + " " + Arg("out"));
+  EXPECT_EQ(result.exitCode, 0) << Text(result.output);
+  EXPECT_EQ(FilesBelow(Path("out")), (std::map<std::string, Bytes>{{"A.lua", ToBytes("x")}}));
+}
+
 TEST_F(HarlpackScripts, PackRefusesAFolderWithoutScripts) {
   fs::create_directories(Path("empty"));
   const auto result = Harlpack("scripts pack " + Arg("empty") + " " + Arg("none.bytes"));
