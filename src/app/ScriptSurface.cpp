@@ -12,6 +12,7 @@ void AddScriptSurface() {
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterEngine);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterCore);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterLua);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterMotion);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterNetForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAssetsForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterPlatformForLua);

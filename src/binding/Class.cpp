@@ -238,6 +238,10 @@ ClassInfo* CreateClass(lua_State* L, const std::type_info& type, std::string_vie
   return cls;
 }
 
+ClassInfo* ExistingClass(lua_State* L, const std::type_info& type) {
+  return &Mutable(L, type);
+}
+
 void AddBase(lua_State* L, ClassInfo* derived, const std::type_info& baseType, Upcast upcast) {
   if (derived->hasOwnMembers) {
     throw Engine::InvalidOperationError("'" + derived->name +

@@ -70,6 +70,7 @@ struct HiddenClass {};
 
 ClassInfo* CreateClass(lua_State* L, const std::type_info& type, std::string_view name, bool engine,
                        bool (*isInstance)(const Engine::Object*), bool hidden);
+ClassInfo* ExistingClass(lua_State* L, const std::type_info& type);
 void AddBase(lua_State* L, ClassInfo* derived, const std::type_info& base, Upcast upcast);
 void AddMethod(lua_State* L, ClassInfo* cls, FunctionEntry* entry, bool isStatic);
 void AddGetter(lua_State* L, ClassInfo* cls, FunctionEntry* entry, bool isStatic);
@@ -156,6 +157,12 @@ class Class {
   static constexpr bool kEngine = std::is_base_of_v<Engine::Object, T>;
 
   Class(LuaState& state, std::string_view fullName) : Class(state.Raw(), fullName, false) {}
+
+  // More members for a class registered earlier (one subsystem's shortcuts on another's type). Classes
+  // derived from it before this call do not get them.
+  static Class Extend(LuaState& state) {
+    return Class(state.Raw(), Detail::ExistingClass(state.Raw(), typeid(T)));
+  }
   // Internal: a class scripts reach only through values (event objects).
   Class(lua_State* L, Detail::HiddenClass, std::string_view displayName) : Class(L, displayName, true) {}
 
@@ -288,6 +295,7 @@ class Class {
  private:
   Class(lua_State* L, std::string_view name, bool hidden)
       : m_L(L), m_info(Detail::CreateClass(L, typeid(T), name, kEngine, IsInstance(), hidden)) {}
+  Class(lua_State* L, Detail::ClassInfo* existing) : m_L(L), m_info(existing) {}
 
   static constexpr auto IsInstance() {
     using Test = bool (*)(const Engine::Object*);

@@ -10,5 +10,7 @@ namespace HarlGame {
 void RegisterEngine(Binding::LuaState& lua);
 void RegisterCore(Binding::LuaState& lua);
 void RegisterLua(Binding::LuaState& lua);
+// The tweening and animation libraries, with their shortcuts on the engine types (after RegisterEngine).
+void RegisterMotion(Binding::LuaState& lua);
 
 }  // namespace HarlGame

@@ -1,0 +1,122 @@
+// The motion libraries through real Lua: each script drives tweens frame by frame and asserts what it sees.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/tween/Tweens.h"
+#include "lua/ScriptFixture.h"
+
+namespace {
+
+class RegisterMotionTest : public LuaTest::ScriptTest {
+ protected:
+  RegisterMotionTest() {
+    HarlGame::RegisterMotion(lua);
+    Engine::Tweening::Tweens::Reset();
+    Run(R"lua(
+      T = Engine.Tweening
+      V3 = Engine.Vector3
+      function near(a, b, what) assert(math.abs(a - b) < 1e-3, (what or "") .. ": " .. a .. " ~= " .. b) end
+    )lua");
+    Frame();
+  }
+  ~RegisterMotionTest() override { Engine::Tweening::Tweens::Reset(); }
+
+  // Runs `frames` frames of 1/30 s.
+  void Frames(int frames) {
+    for (int i = 0; i < frames; ++i) Frame();
+  }
+};
+
+TEST_F(RegisterMotionTest, GetterSetterTweensWithSettingsAndCallbacks) {
+  Run(R"lua(
+    x, events = 0, {}
+    tween = T.Tweens.To(function() return x end, function(v) x = v end, 10, 1)
+      :SetEase(T.Ease.Linear):SetLoops(2, T.LoopType.Yoyo):SetId("fade")
+      :OnStepComplete(function() events[#events + 1] = "step" end)
+      :OnComplete(function() events[#events + 1] = "complete" end)
+    assert(tween.id == "fade" and T.Tweens.IsTweening("fade") == 1)
+    color = Engine.Color.New(1, 1, 1, 1)
+    T.Tweens.ToAlpha(function() return color end, function(c) color = c end, 0, 1):SetEase(T.Ease.Linear)
+  )lua");
+  Frames(15);
+  Run(R"lua(near(x, 5, "half way"); near(color.a, 0.5, "alpha"))lua");
+  Frames(30);
+  Run(R"lua(near(x, 5, "half way back"))lua");
+  Frames(20);
+  Run(R"lua(
+    assert(x == 0 and not tween:IsActive())
+    assert(#events == 3 and events[1] == "step" and events[3] == "complete")
+  )lua");
+}
+
+TEST_F(RegisterMotionTest, SequencesAndShortcutsOnTransforms) {
+  Run(R"lua(
+    go = Engine.GameObject.New("panel")
+    t = go.transform
+    order = {}
+    seq = T.Tweens.Sequence()
+      :Append(t:TweenLocalMoveX(4, 1):SetEase(T.Ease.Linear))
+      :AppendCallback(function() order[#order + 1] = "moved" end)
+      :Append(t:TweenScale(2, 0.5):SetEase(T.Ease.Linear))
+      :Join(t:TweenLocalRotate(V3.New(0, 90, 0), 0.5))
+    assert(seq:Duration() == 1.5 and seq.tweenType == T.TweenType.Sequence)
+  )lua");
+  Frames(15);
+  Run(R"lua(near(t.localPosition.x, 2, "x"); assert(#order == 0))lua");
+  Frames(30);
+  Run(R"lua(
+    near(t.localScale.y, 2, "scale"); assert(math.abs(t.localEulerAngles.y - 90) < 0.05)
+    assert(order[1] == "moved", tostring(order[1])); assert(not seq:IsActive(), tostring(seq:Elapsed()))
+    t:TweenMove(V3.New(0, 5, 0), 1)
+    assert(T.Tweens.IsTweening(t) == 1 and t:TweenKill() == 1)
+    late = t:TweenMoveY(1, 1)
+    seq:Append(late)
+    assert(late:IsPlaying(), "a finished sequence takes no more tweens")
+    ok, message = pcall(function() t:TweenMoveX(1, 1):Append(nil) end)
+    assert(not ok and message:find("only a sequence"), message)
+  )lua");
+}
+
+TEST_F(RegisterMotionTest, DestroyedTargetsParamsVirtualTweensAndEaseFactory) {
+  Run(R"lua(
+    go = Engine.GameObject.New("doomed")
+    killed = false
+    go.transform:TweenMoveY(3, 1):OnKill(function() killed = true end)
+    Engine.Object.Destroy(go)
+    params = T.TweenParams.New():SetEase(T.Ease.Linear):SetLoops(3)
+    values = {}
+    virtual = T.VirtualTween.Float(0, 1, 1, function(v) values[#values + 1] = v end):SetAs(params)
+    assert(virtual:Loops() == 3)
+    near(T.VirtualTween.EasedValue(0, 10, 0.5, T.Ease.InQuad), 2.5, "eased")
+    steps = T.EaseFactory.StopMotion(2, T.Ease.Linear)
+    y = 0
+    T.Tweens.To(function() return y end, function(v) y = v end, 1, 1):SetEase(steps)
+    curve = 0
+    T.Tweens.To(function() return curve end, function(v) curve = v end, 1, 1)
+      :SetEase(function(elapsed, duration) return (elapsed / duration) ^ 3 end)
+  )lua");
+  Frames(12);
+  Run(R"lua(
+    assert(not killed, "a destroyed target's tween goes quietly")
+    near(values[#values], 0.4, "virtual"); assert(y == 0, "stop motion holds the first frame")
+    near(curve, 0.4 ^ 3, "function ease")
+  )lua");
+  Frames(6);
+  Run(R"lua(near(y, 0.5, "second frame"))lua");
+  EXPECT_TRUE(console.Texts(Engine::LogType::Error).empty());
+}
+
+TEST_F(RegisterMotionTest, ScriptErrorsInCallbacksAreReportedAndTweensGoOn) {
+  Run(R"lua(
+    x = 0
+    T.Tweens.To(function() return x end, function(v) x = v end, 1, 1):OnUpdate(function() error("boom") end)
+    T.Tweens.To(function() return 0 end, function(v) error("bad setter") end, 1, 1)
+  )lua");
+  Frames(3);
+  EXPECT_TRUE(console.Contains("boom"));
+  EXPECT_TRUE(console.Contains("bad setter"));
+  EXPECT_EQ(Engine::Tweening::Tweens::TotalActiveTweens(), 1);
+}
+
+}  // namespace
