@@ -224,14 +224,11 @@ void NetManager::OnUpdate() {
     msgQueue.insert(msgQueue.begin(), std::make_move_iterator(drain.begin()),
                     std::make_move_iterator(drain.end()));
   });
-  for (;;) {
-    Message message;
-    {
-      std::lock_guard lock(lockQueueObject);
-      if (drain.empty()) break;
-      message = std::move(drain.front());
-      drain.pop_front();
-    }
+  // Only this thread adds to `drain` (a script's AddSocketMessage) or empties it (OnDestroy), so taking from
+  // it needs no lock.
+  while (!drain.empty()) {
+    Message message = std::move(drain.front());
+    drain.pop_front();
     if (Binding::LuaFunction* entry = onSocket()) entry->Call(message.first, message.second);
   }
 }
