@@ -112,6 +112,17 @@ void GameObject::Attach(Component* component) {
   component->OnHierarchyActiveChanged(ActiveInHierarchy());
 }
 
+void GameObject::ReplaceTransform(Transform* replacement) {
+  Transform* old = m_transform;
+  replacement->m_gameObject = this;
+  replacement->TakePlaceOf(*old);
+  std::replace(m_components.begin(), m_components.end(), static_cast<Component*>(old),
+               static_cast<Component*>(replacement));
+  m_transform = replacement;
+  old->m_gameObject = nullptr;  // no longer ours: destroying it must not detach anything
+  Object::DestroyImmediate(old);
+}
+
 void GameObject::Detach(Component* component) {
   std::erase(m_components, component);
 }

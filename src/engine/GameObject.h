@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Component.h"
@@ -39,10 +40,16 @@ class GameObject final : public Object {
   // The scene of the object's root.
   Scene* GetScene() const;
 
+  // A kind of transform replaces the object's transform (keeping its place, values and children), and the
+  // replaced one is destroyed; any other component is appended.
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     T* component = Object::Create<T>(std::forward<Args>(args)...);
-    Attach(component);
+    if constexpr (std::is_base_of_v<Transform, T>) {
+      ReplaceTransform(component);
+    } else {
+      Attach(component);
+    }
     return component;
   }
 
@@ -81,6 +88,7 @@ class GameObject final : public Object {
   explicit GameObject(std::string name);
 
   void Attach(Component* component);
+  void ReplaceTransform(Transform* replacement);
   void Detach(Component* component);
   // Tells components (and children, recursively) that the hierarchy activity may have changed.
   void PropagateActive(bool active);

@@ -40,8 +40,22 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                            parentScale.y != 0.0f ? worldScale.y / parentScale.y : 0.0f,
                            parentScale.z != 0.0f ? worldScale.z / parentScale.z : 0.0f);
   }
+  OnParentChanged();
   const bool isActive = object->ActiveInHierarchy();
   if (wasActive != isActive) object->PropagateActive(isActive);
+}
+
+void Transform::TakePlaceOf(Transform& old) {
+  localPosition = old.localPosition;
+  localRotation = old.localRotation;
+  localScale = old.localScale;
+  m_parent = old.m_parent;
+  if (m_parent != nullptr) std::replace(m_parent->m_children.begin(), m_parent->m_children.end(), &old, this);
+  m_children = std::move(old.m_children);
+  for (Transform* child : m_children) child->m_parent = this;
+  old.m_parent = nullptr;
+  old.m_children.clear();
+  OnParentChanged();
 }
 
 Transform* Transform::GetRoot() {
@@ -95,9 +109,13 @@ Transform* Transform::Find(std::string_view path) const {
   return const_cast<Transform*>(current);
 }
 
+glm::mat4 Transform::LocalMatrix() const {
+  return glm::translate(glm::mat4(1.0f), localPosition) * glm::toMat4(localRotation) *
+         glm::scale(glm::mat4(1.0f), localScale);
+}
+
 glm::mat4 Transform::LocalToWorldMatrix() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::toMat4(localRotation) *
-                    glm::scale(glm::mat4(1.0f), localScale);
+  const glm::mat4 local = LocalMatrix();
   return m_parent ? m_parent->LocalToWorldMatrix() * local : local;
 }
 

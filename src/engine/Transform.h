@@ -1,6 +1,7 @@
 #pragma once
 // The position of a scene object in its hierarchy: local position, rotation and scale relative to the
-// parent, children in order. World values are derived from the parents on every read.
+// parent, children in order. World values are derived from the parents on every read. A derived kind (the
+// UI's rectangular transform) replaces an object's transform when it is added: GameObject::AddComponent.
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace Engine {
 
-class Transform final : public Component {
+class Transform : public Component {
  public:
   const char* TypeName() const override { return "Transform"; }
 
@@ -33,6 +34,8 @@ class Transform final : public Component {
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale{1.0f};
 
+  // Translation, rotation and scale relative to the parent.
+  glm::mat4 LocalMatrix() const;
   glm::mat4 LocalToWorldMatrix() const;
   glm::vec3 GetPosition() const;
   void SetPosition(const glm::vec3& position);
@@ -55,12 +58,16 @@ class Transform final : public Component {
   void Rotate(const glm::vec3& eulerDegrees);  // about the local axes
 
  protected:
+  Transform() = default;
   void OnObjectDestroy() override;
+  // Called after the parent changed (SetParent, or this transform took another's place).
+  virtual void OnParentChanged() {}
 
  private:
   friend class Object;
   friend class GameObject;
-  Transform() = default;
+  // Takes `old`'s place in the hierarchy: its local values, parent slot and children.
+  void TakePlaceOf(Transform& old);
 
   Transform* m_parent = nullptr;
   std::vector<Transform*> m_children;

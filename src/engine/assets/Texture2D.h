@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Rect.h"
 #include "engine/assets/Asset.h"
 
 namespace Engine {
@@ -40,11 +41,6 @@ class Texture2D final : public Asset {
   int m_width;
   int m_height;
   std::vector<std::uint8_t> m_pixels;
-};
-
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Rect&) const = default;
 };
 
 class Sprite final : public Asset {

@@ -1,0 +1,54 @@
+#pragma once
+// What a canvas draws: the meshes of its graphics in hierarchy order, transformed to world space and
+// appended to one vertex and index buffer, with a command list that splits the buffer where the texture,
+// the clip rectangle or the stencil state changes. Rebuilt only when a graphic's mesh, place, clip or
+// order changed since the last frame. Main thread only.
+#include <cstdint>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/Object.h"
+#include "engine/Rect.h"
+#include "engine/ui/UIMesh.h"
+
+namespace Engine {
+class Texture2D;
+}
+
+namespace Engine::UI {
+
+class Graphic;
+
+struct UIDrawCommand {
+  Handle<Texture2D> texture;  // null: white
+  bool clipped = false;
+  Rect clip;                   // in world space, when clipped
+  int stencilLevel = 0;        // the number of stencil masks the graphic is inside
+  bool writesStencil = false;  // the graphic of a stencil mask: draws into level stencilLevel + 1
+  bool visible = true;         // false for a mask graphic that only writes the stencil
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+};
+
+// One graphic's place in its canvas in the last layout step.
+struct UIDrawEntry {
+  Handle<Graphic> graphic;
+  glm::mat4 toWorld{1.0f};
+  std::uint64_t meshVersion = 0;
+  bool clipped = false;
+  Rect clip;
+  int stencilLevel = 0;
+  bool writesStencil = false;
+  bool visible = true;
+  bool operator==(const UIDrawEntry&) const = default;
+};
+
+struct CanvasBatch {
+  std::vector<UIVertex> vertices;  // world space
+  std::vector<std::uint32_t> indices;
+  std::vector<UIDrawCommand> commands;
+  std::uint64_t version = 0;  // bumped by every rebuild
+};
+
+}  // namespace Engine::UI

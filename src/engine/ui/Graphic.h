@@ -1,0 +1,69 @@
+#pragma once
+// The base of every visible UI element: a colour, a material and texture to draw with, whether pointer
+// raycasts may hit it, and its mesh (UIMesh).
+//
+// The mesh is generated lazily: SetVerticesDirty (any change of what the graphic shows) or a change of its
+// rectangle marks it, and the UI's layout step regenerates it once before the frame renders, through
+// OnPopulateMesh and then ModifyMesh. Its canvas then batches it in hierarchy order; `depth` is its place in
+// that order (-1 when it was not drawn: disabled, culled by a mask or outside any canvas). Main thread only.
+#include <cstdint>
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIMesh.h"
+
+namespace Engine {
+class Canvas;
+class Texture2D;
+}  // namespace Engine
+
+namespace Engine::UI {
+
+class Graphic : public Behaviour {
+ public:
+  const char* TypeName() const override { return "Graphic"; }
+
+  const Color& color() const { return m_color; }
+  void SetColor(const Color& color);
+  bool raycastTarget = true;
+
+  // The texture the graphic samples (white when null).
+  virtual Texture2D* mainTexture() const { return nullptr; }
+
+  RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(GetTransform()); }
+  Canvas* canvas() const;
+  int depth() const { return m_depth; }
+
+  void SetVerticesDirty() { m_verticesDirty = true; }
+  bool IsVerticesDirty() const { return m_verticesDirty; }
+  // Regenerates the mesh when it is dirty or the rectangle changed; true when it did.
+  bool UpdateMesh();
+  const UIMesh& mesh() const { return m_mesh; }
+  // Bumped by every regeneration (the canvas re-batches on a change).
+  std::uint64_t MeshVersion() const { return m_meshVersion; }
+
+  // Whether a pointer at `screenPoint` that is inside the rectangle hits the graphic (an image may refuse
+  // its transparent parts); true by default.
+  virtual bool Raycast(glm::vec2 screenPoint) const;
+
+  void OnEnable() override { SetVerticesDirty(); }
+
+ protected:
+  Graphic() = default;
+  // Fills `mesh` (cleared) in the element's own space; the default is the rectangle in the colour.
+  virtual void OnPopulateMesh(UIMesh& mesh);
+  // Rewrites the generated mesh; nothing by default.
+  virtual void ModifyMesh(UIMesh& /*mesh*/) {}
+
+ private:
+  friend class CanvasBatcher;
+  Color m_color = Color::White();
+  UIMesh m_mesh;
+  bool m_verticesDirty = true;
+  std::uint64_t m_rectVersion = 0;
+  std::uint64_t m_meshVersion = 0;
+  int m_depth = -1;
+};
+
+}  // namespace Engine::UI
