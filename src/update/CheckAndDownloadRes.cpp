@@ -340,6 +340,7 @@ bool DownloadRun::Commit() {
   }
   moves.push_back(m_manifestName);
   moves.push_back(listName);
+  Engine::Console::Log(fmt::format("Installing the resource update: {0} files", moves.size()));
   if (!ResStaging::Commit(moves, error)) {
     Engine::Console::Error("Install resource update failed, err:" + error);
     return false;

@@ -163,7 +163,7 @@ void GameResDownload::HandleVersionInfo(const std::string& info) {
   try {
     const VersionInfo document = ParseVersionInfo(info);
     if (document.code != 0) {
-      Engine::Console::Error("versionInfo error " + info);
+      Engine::Console::Error("versionInfo error " + Excerpt(info));
     } else {
       const VersionInfoData& data = *document.data;
       const std::string& clientVersion = Engine::Application::version();
@@ -198,7 +198,7 @@ void GameResDownload::HandleVersionInfo(const std::string& info) {
       return;
     }
   } catch (const std::exception& e) {
-    Engine::Console::Error(std::string("HandleVersionInfo error:") + e.what() + ", info:" + info);
+    Engine::Console::Error(std::string("HandleVersionInfo error:") + e.what() + ", info:" + Excerpt(info));
   }
   // An erroneous document: start-up goes on with the bundles that are present. Fields changed above
   // before the failure stay changed.

@@ -38,7 +38,11 @@ struct VersionInfo {
   std::optional<VersionInfoData> data;  // present exactly when code is 0
 };
 
-// Raises VersionInfoError naming what is wrong.
+// Raises VersionInfoError naming what is wrong (showing at most an Excerpt of a wrong value). A document
+// nested more than 32 deep is refused.
 VersionInfo ParseVersionInfo(std::string_view text);
+
+// What an error line shows of outside text: the first 120 bytes (whole UTF-8 characters) and the length.
+std::string Excerpt(std::string_view text);
 
 }  // namespace HarlGame

@@ -99,6 +99,64 @@ TEST_F(GameResDownloadTest, OfferedResourceUpdateDownloadsBeforeTheManifestsAreL
   EXPECT_EQ(calls, (std::vector<std::string>{"net:init", "lua:init"}));
 }
 
+// A resume after a long pause while the start-up download runs does not check again: a second check would
+// start a second start-up beside the first (two registrations of the logic systems).
+TEST_F(GameResDownloadTest, ALongPauseDuringStartUpDoesNotStartItTwice) {
+  VersionDoc doc = defaultDoc;
+  doc.isUpdateRes = 1;
+  doc.resVersion = "1.1.0.5";
+  ServeVersion(doc.Text());
+  Fault("/res/Linux/Linux:delay=700,times=1");
+
+  Boot();
+  ASSERT_TRUE(Until([&] { return LogsWith("CheckAndDownloadRes!!!") == 1; }));
+  Engine::FrameLoop::SetPaused(true);
+  wallNow += std::chrono::minutes(2);
+  Engine::FrameLoop::SetPaused(false);
+  ASSERT_TRUE(StartupDone());
+  Frames(5);
+
+  EXPECT_EQ(LogsWith("UpdateResDownload!!!"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "net:init"), 1);
+  EXPECT_TRUE(ErrorsWith("Repeat add logic system").empty());
+  EXPECT_EQ(ServedAtLeast("/version.txt", 1).size(), 1u);
+  EXPECT_EQ(controller->phase, GameResDownload::Phase::Idle);
+}
+
+// An external checksum list that cannot be read (a negative length) is treated as none: start-up
+// completes on the shipped bundles, with an error line.
+TEST_F(GameResDownloadTest, AnUnreadableExternalChecksumListStartsOnTheShippedBundles) {
+  Engine::PersistentSettings::SetString("resVersion", AppConst::ResVersion);
+  AssetTests::WriteBytes(External("assetbundlemd5.txt"), {0xFF, 0xFF, 0xFF, 0xFF, 'x'});
+  ServeVersion(defaultDoc.Text());
+
+  Boot();
+  ASSERT_TRUE(StartupDone());
+  EXPECT_EQ(ErrorsWith("Read external checksum list failed, the shipped bundles are used, err:").size(), 1u);
+  EXPECT_FALSE(HarlGame::AssetBundles::AssetBundleManager::m_ExternalABMD5Info);
+  EXPECT_EQ(calls, (std::vector<std::string>{"net:init", "lua:init"}));
+}
+
+// A resource update whose moves a killed process left unfinished is finished before anything reads the
+// folder.
+TEST_F(GameResDownloadTest, AnUnfinishedInstallIsFinishedFirst) {
+  Engine::PersistentSettings::SetString("resVersion", AppConst::ResVersion);
+  const fs::path staging = external.string() + ".staging";
+  AssetTests::WriteText(staging / "extra.abd", "new bundle");
+  AssetTests::WriteText(External("extra.abd"), "old bundle");
+  HarlGame::AssetBundles::AssetBundleMD5Infos record;
+  record.AddAssetBundleMD5("extra.abd", "", 0);
+  record.SerializeToFile(external.string() + ".commit");
+  ServeVersion(defaultDoc.Text());
+
+  Boot();
+  ASSERT_TRUE(StartupDone());
+  const auto bytes = AssetTests::ReadBytes(External("extra.abd"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new bundle");
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_FALSE(fs::exists(external.string() + ".commit"));
+}
+
 TEST_F(GameResDownloadTest, ErrorDocumentStartsTheGameWithoutDownloading) {
   const std::string document = R"({"code": 1, "msg": "maintenance"})";
   ServeVersion(document);

@@ -89,4 +89,30 @@ TEST(ParseVersionInfo, RefusesMissingOrMistypedMembers) {
   }
 }
 
+// A hostile document cannot crash the reader or flood the log: nesting is bounded, and an error shows an
+// excerpt of the wrong value, not the value.
+TEST(ParseVersionInfo, BoundsTheNestingItAcceptsAndWhatAnErrorShows) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string hugeText(200000, 'x');
+  const struct {
+    std::string document;
+    std::string error;
+  } cases[] = {
+      {R"({"code": )" + deep + "}", "version document: nested deeper than 32"},
+      {R"({"code": 0, "data": {"more": )" + deep + "}}", "version document: nested deeper than 32"},
+      {R"({"code": ")" + hugeText + R"("})",
+       "version document: 'code' is not a 32-bit integer: \"" + std::string(119, 'x') + "... (200002 bytes)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      HarlGame::ParseVersionInfo(c.document);
+      ADD_FAILURE() << "no error for " << HarlGame::Excerpt(c.document);
+    } catch (const VersionInfoError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+  }
+  EXPECT_NO_THROW(HarlGame::ParseVersionInfo(R"({"code": 1, "data": )" + std::string(31, '[') +
+                                             std::string(31, ']') + "}"));
+}
+
 }  // namespace
