@@ -1,6 +1,9 @@
-// The motion libraries as the scripts see them: the tweening library under "Engine.Tweening" (its entry
-// Tweens, the tween types, settings, virtual tweens, the ease factory and the enumerations) and its
-// shortcuts as methods of the engine types (transform:TweenMove(...)).
+// The motion libraries as the scripts see them: the animation types under "Engine" (curves and keyframes,
+// clips and their events, the clip player with its states, the animator with its controller and state
+// info), the tweening library under "Engine.Tweening" (its entry Tweens, the tween types, settings, virtual
+// tweens, the ease factory and the enumerations) and its shortcuts as methods of the engine types
+// (transform:TweenMove(...)). Animation events call the function of that name in the Lua table of each
+// script component (LuaBehaviour) of the animated object, as table:Function(event).
 //
 // Every tween reaches Lua as one class with every member: a method that belongs to one kind only (From on
 // a tweener, Append on a sequence) raises an error naming the kind on the others. Chained calls return the
@@ -20,10 +23,15 @@
 #include "engine/Color.h"
 #include "engine/Errors.h"
 #include "engine/Transform.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/AnimationEvents.h"
+#include "engine/anim/AnimationJson.h"
+#include "engine/anim/Animator.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenParams.h"
 #include "engine/tween/Tweens.h"
 #include "engine/tween/VirtualTween.h"
+#include "lua/LuaBehaviour.h"
 #include "lua/ScriptRegistrations.h"
 
 namespace HarlGame {
@@ -250,6 +258,14 @@ void RegisterTween(Binding::LuaState& lua) {
       .Method("SetEase",
               [](T::Tween& self, const CustomEase& ease) {
                 self.SetEase(ease.function);
+                return Self(self);
+              })
+      .Method("SetEase",
+              [](T::Tween& self, const Engine::AnimationCurve& curve) {
+                // The curve's time runs over the tween's duration as 0..1.
+                self.SetEase([curve](float elapsed, float duration) {
+                  return curve.Evaluate(duration > 0.0f ? elapsed / duration : 1.0f);
+                });
                 return Self(self);
               })
       .Method("SetEase",
@@ -629,9 +645,248 @@ void RegisterTransformShortcuts(Binding::LuaState& lua) {
       .Method("TweenRewind", [](Transform& t) { return T::Tweens::RewindTarget(&t); });
 }
 
+void RegisterCurves(Binding::LuaState& lua) {
+  using Engine::AnimationCurve;
+  using Engine::Keyframe;
+  Enum<Engine::WrapMode>(lua, "Engine.WrapMode")
+      .Value("Default", Engine::WrapMode::Default)
+      .Value("Once", Engine::WrapMode::Once)
+      .Value("Clamp", Engine::WrapMode::Clamp)
+      .Value("Loop", Engine::WrapMode::Loop)
+      .Value("PingPong", Engine::WrapMode::PingPong)
+      .Value("ClampForever", Engine::WrapMode::ClampForever);
+  Enum<Engine::WeightedMode>(lua, "Engine.WeightedMode")
+      .Value("None", Engine::WeightedMode::None)
+      .Value("In", Engine::WeightedMode::In)
+      .Value("Out", Engine::WeightedMode::Out)
+      .Value("Both", Engine::WeightedMode::Both);
+
+  Class<Keyframe>(lua, "Engine.Keyframe")
+      .StaticMethod("New", [] { return Keyframe(); })
+      .StaticMethod("New", [](float time, float value) { return Keyframe(time, value); })
+      .StaticMethod(
+          "New", [](float time, float value, float in, float out) { return Keyframe(time, value, in, out); })
+      .Field("time", &Keyframe::time)
+      .Field("value", &Keyframe::value)
+      .Field("inTangent", &Keyframe::inTangent)
+      .Field("outTangent", &Keyframe::outTangent)
+      .Field("inWeight", &Keyframe::inWeight)
+      .Field("outWeight", &Keyframe::outWeight)
+      .Field("weightedMode", &Keyframe::weightedMode);
+
+  Class<AnimationCurve>(lua, "Engine.AnimationCurve")
+      .StaticMethod("New", [] { return AnimationCurve(); })
+      .StaticMethod("New",
+                    [](Binding::LuaTable keys) {
+                      std::vector<Keyframe> list;
+                      for (lua_Integer i = 1;; ++i) {
+                        auto key = keys.Get<std::optional<Keyframe>>(i);
+                        if (!key) break;
+                        list.push_back(*key);
+                      }
+                      return AnimationCurve(std::move(list));
+                    })
+      .StaticMethod("Linear", &AnimationCurve::Linear)
+      .StaticMethod("EaseInOut", &AnimationCurve::EaseInOut)
+      .StaticMethod("Constant", &AnimationCurve::Constant)
+      .Method("Evaluate", &AnimationCurve::Evaluate)
+      .Method("AddKey",
+              [](AnimationCurve& self, float time, float value) { return self.AddKey(time, value); })
+      .Method("AddKey", [](AnimationCurve& self, const Keyframe& key) { return self.AddKey(key); })
+      .Method("MoveKey", &AnimationCurve::MoveKey)
+      .Method("RemoveKey", &AnimationCurve::RemoveKey)
+      .Method("SmoothTangents", &AnimationCurve::SmoothTangents)
+      .Method("GetKey",
+              [](const AnimationCurve& self, int index) -> std::optional<Keyframe> {
+                if (index < 0 || index >= self.Length()) return std::nullopt;
+                return self.Keys()[static_cast<std::size_t>(index)];
+              })
+      .Property("length", &AnimationCurve::Length)
+      .Field("preWrapMode", &AnimationCurve::preWrapMode)
+      .Field("postWrapMode", &AnimationCurve::postWrapMode);
+}
+
+void RegisterClips(Binding::LuaState& lua) {
+  using Engine::AnimationClip;
+  using Engine::AnimationEvent;
+  Class<AnimationEvent>(lua, "Engine.AnimationEvent")
+      .StaticMethod("New", [] { return AnimationEvent(); })
+      .Field("time", &AnimationEvent::time)
+      .Field("functionName", &AnimationEvent::functionName)
+      .Field("stringParameter", &AnimationEvent::stringParameter)
+      .Field("floatParameter", &AnimationEvent::floatParameter)
+      .Field("intParameter", &AnimationEvent::intParameter);
+
+  Class<AnimationClip>(lua, "Engine.AnimationClip")
+      .Base<Engine::Object>()
+      .StaticMethod("New", [] { return AnimationClip::Create(); })
+      .StaticMethod("New", [](std::string name) { return AnimationClip::Create(std::move(name)); })
+      .StaticMethod("FromJson",
+                    [](std::string_view json) {
+                      auto parsed = Engine::ParseAnimationClip(json);
+                      if (parsed.value == nullptr) throw Engine::ArgumentError(parsed.error);
+                      return parsed.value;
+                    })
+      .Property("length", &AnimationClip::Length, &AnimationClip::SetLength)
+      .Field("frameRate", &AnimationClip::frameRate)
+      .Field("wrapMode", &AnimationClip::wrapMode)
+      .Method("SetCurve",
+              [](AnimationClip& self, std::string path, std::string property,
+                 const Engine::AnimationCurve& curve) {
+                self.SetCurve(std::move(path), std::move(property), curve);
+              })
+      .Method("ClearCurves", &AnimationClip::ClearCurves)
+      .Method("AddEvent", &AnimationClip::AddEvent);
+
+  using Engine::AnimationState;
+  Enum<Engine::AnimationBlendMode>(lua, "Engine.AnimationBlendMode")
+      .Value("Blend", Engine::AnimationBlendMode::Blend)
+      .Value("Additive", Engine::AnimationBlendMode::Additive);
+  Enum<Engine::PlayMode>(lua, "Engine.PlayMode")
+      .Value("StopSameLayer", Engine::PlayMode::StopSameLayer)
+      .Value("StopAll", Engine::PlayMode::StopAll);
+  Class<AnimationState>(lua, "Engine.AnimationState")
+      .Base<Engine::Object>()
+      .Property("clip", &AnimationState::GetClip)
+      .Property("length", &AnimationState::Length)
+      .Property("time", &AnimationState::GetTime, &AnimationState::SetTime)
+      .Property("normalizedTime", &AnimationState::GetNormalizedTime, &AnimationState::SetNormalizedTime)
+      .Field("speed", &AnimationState::speed)
+      .Field("weight", &AnimationState::weight)
+      .Field("enabled", &AnimationState::enabled)
+      .Field("wrapMode", &AnimationState::wrapMode)
+      .Field("blendMode", &AnimationState::blendMode)
+      .Field("layer", &AnimationState::layer);
+
+  using Engine::Animation;
+  using Engine::PlayMode;
+  Class<Animation>(lua, "Engine.Animation")
+      .Base<Engine::Behaviour>()
+      .StaticMethod("Create",
+                    [](Engine::GameObject* go) {
+                      if (go == nullptr) throw Engine::ArgumentError("Animation.Create: the object is null");
+                      Animation* existing = go->GetComponent<Animation>();
+                      return existing != nullptr ? existing : go->AddComponent<Animation>();
+                    })
+      .Property("clip", &Animation::GetClip, &Animation::SetClip)
+      .Field("playAutomatically", &Animation::playAutomatically)
+      .Field("wrapMode", &Animation::wrapMode)
+      .Property("isPlaying", [](const Animation& self) { return self.IsPlaying(); })
+      .Method("AddClip", [](Animation& self, Engine::AnimationClip* clip) { self.AddClip(clip); })
+      .Method("AddClip", [](Animation& self, Engine::AnimationClip* clip,
+                            std::string name) { self.AddClip(clip, std::move(name)); })
+      .Method("RemoveClip", [](Animation& self, std::string_view name) { self.RemoveClip(name); })
+      .Method("GetClipCount", &Animation::GetClipCount)
+      .Method("GetState", &Animation::GetState)
+      .Method("Play", [](Animation& self) { return self.Play(); })
+      .Method("Play", [](Animation& self, std::string_view name) { return self.Play(name); })
+      .Method("Play",
+              [](Animation& self, std::string_view name, PlayMode mode) { return self.Play(name, mode); })
+      .Method("CrossFade", [](Animation& self, std::string_view name) { self.CrossFade(name); })
+      .Method("CrossFade",
+              [](Animation& self, std::string_view name, float fade) { self.CrossFade(name, fade); })
+      .Method("CrossFade", [](Animation& self, std::string_view name, float fade,
+                              PlayMode mode) { self.CrossFade(name, fade, mode); })
+      .Method("Blend", [](Animation& self, std::string_view name) { self.Blend(name); })
+      .Method("Blend", [](Animation& self, std::string_view name, float weight) { self.Blend(name, weight); })
+      .Method("Blend", [](Animation& self, std::string_view name, float weight,
+                          float fade) { self.Blend(name, weight, fade); })
+      .Method("Stop", [](Animation& self) { self.Stop(); })
+      .Method("Stop", [](Animation& self, std::string_view name) { self.Stop(name); })
+      .Method("Rewind", [](Animation& self) { self.Rewind(); })
+      .Method("Rewind", [](Animation& self, std::string_view name) { self.Rewind(name); })
+      .Method("IsPlaying", [](const Animation& self, std::string_view name) { return self.IsPlaying(name); })
+      .Method("Sample", &Animation::Sample);
+}
+
+void RegisterAnimator(Binding::LuaState& lua) {
+  using Engine::Animator;
+  using Engine::AnimatorStateInfo;
+  Class<Engine::AnimatorController>(lua, "Engine.AnimatorController")
+      .Base<Engine::Object>()
+      // The controller's source form; `clips` maps the clip names its states use to clips.
+      .StaticMethod("FromJson",
+                    [](std::string_view json, Binding::LuaTable clips) {
+                      auto parsed = Engine::ParseAnimatorController(json, [&clips](std::string_view name) {
+                        return clips.Get<Engine::AnimationClip*>(name);
+                      });
+                      if (parsed.value == nullptr) throw Engine::ArgumentError(parsed.error);
+                      return parsed.value;
+                    })
+      .Property("layerCount", [](const Engine::AnimatorController& self) { return int(self.layers.size()); })
+      .Property("parameterCount",
+                [](const Engine::AnimatorController& self) { return int(self.parameters.size()); });
+
+  Class<AnimatorStateInfo>(lua, "Engine.AnimatorStateInfo")
+      .ReadOnlyField("fullPathHash", &AnimatorStateInfo::fullPathHash)
+      .ReadOnlyField("shortNameHash", &AnimatorStateInfo::shortNameHash)
+      .ReadOnlyField("tagHash", &AnimatorStateInfo::tagHash)
+      .ReadOnlyField("normalizedTime", &AnimatorStateInfo::normalizedTime)
+      .ReadOnlyField("length", &AnimatorStateInfo::length)
+      .ReadOnlyField("speed", &AnimatorStateInfo::speed)
+      .ReadOnlyField("loop", &AnimatorStateInfo::loop)
+      .Method("IsName", &AnimatorStateInfo::IsName)
+      .Method("IsTag", &AnimatorStateInfo::IsTag);
+
+  Class<Animator>(lua, "Engine.Animator")
+      .Base<Engine::Behaviour>()
+      .StaticMethod("Create",
+                    [](Engine::GameObject* go) {
+                      if (go == nullptr) throw Engine::ArgumentError("Animator.Create: the object is null");
+                      Animator* existing = go->GetComponent<Animator>();
+                      return existing != nullptr ? existing : go->AddComponent<Animator>();
+                    })
+      .StaticMethod("StringToHash", &Engine::AnimatorStringToHash)
+      .Property("runtimeAnimatorController", &Animator::GetController, &Animator::SetController)
+      .Field("speed", &Animator::speed)
+      .Property("layerCount", &Animator::LayerCount)
+      .Method("Play", [](Animator& self, std::string_view state) { return self.Play(state); })
+      .Method("Play",
+              [](Animator& self, std::string_view state, int layer) { return self.Play(state, layer); })
+      .Method("Play", &Animator::Play)
+      .Method("CrossFade",
+              [](Animator& self, std::string_view state, float d) { return self.CrossFade(state, d); })
+      .Method("CrossFade", [](Animator& self, std::string_view state, float d,
+                              int layer) { return self.CrossFade(state, d, layer); })
+      .Method("CrossFade", &Animator::CrossFade)
+      .Method("CrossFadeInFixedTime", [](Animator& self, std::string_view state,
+                                         float d) { return self.CrossFadeInFixedTime(state, d); })
+      .Method("CrossFadeInFixedTime", [](Animator& self, std::string_view state, float d,
+                                         int layer) { return self.CrossFadeInFixedTime(state, d, layer); })
+      .Method("CrossFadeInFixedTime", &Animator::CrossFadeInFixedTime)
+      .Method("SetFloat", &Animator::SetFloat)
+      .Method("SetInteger", &Animator::SetInteger)
+      .Method("SetBool", &Animator::SetBool)
+      .Method("SetTrigger", &Animator::SetTrigger)
+      .Method("ResetTrigger", &Animator::ResetTrigger)
+      .Method("GetFloat", &Animator::GetFloat)
+      .Method("GetInteger", &Animator::GetInteger)
+      .Method("GetBool", &Animator::GetBool)
+      .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo)
+      .Method("GetNextAnimatorStateInfo", &Animator::GetNextAnimatorStateInfo)
+      .Method("IsInTransition", &Animator::IsInTransition)
+      .Method("GetLayerIndex", &Animator::GetLayerIndex)
+      .Method("GetLayerWeight", &Animator::GetLayerWeight)
+      .Method("SetLayerWeight", &Animator::SetLayerWeight)
+      .Method("Update", &Animator::Step);
+}
+
+// table:Function(event) for every script component of the object whose table has that function.
+void DeliverAnimationEvent(Engine::GameObject& object, const Engine::AnimationEvent& event) {
+  for (LuaBehaviour* behaviour : object.GetComponents<LuaBehaviour>()) {
+    if (behaviour->IsDestroyPending() || behaviour->luaModule.Empty()) continue;
+    const auto function = behaviour->luaModule.Get<std::optional<Binding::LuaFunction>>(event.functionName);
+    if (function) function->Call(behaviour->luaModule, event);
+  }
+}
+
 }  // namespace
 
 void RegisterMotion(Binding::LuaState& lua) {
+  RegisterCurves(lua);
+  RegisterClips(lua);
+  RegisterAnimator(lua);
+  Engine::AnimationEvents::SetReceiver(&DeliverAnimationEvent);
   RegisterEnums(lua);
   RegisterTween(lua);
   RegisterSettings(lua);

@@ -119,4 +119,69 @@ TEST_F(RegisterMotionTest, ScriptErrorsInCallbacksAreReportedAndTweensGoOn) {
   EXPECT_EQ(Engine::Tweening::Tweens::TotalActiveTweens(), 1);
 }
 
+TEST_F(RegisterMotionTest, CurvesClipsAndTheClipPlayerWithEventsIntoScripts) {
+  Run(R"lua(
+    local curve = Engine.AnimationCurve.New({Engine.Keyframe.New(0, 0, 0, 1), Engine.Keyframe.New(2, 4, 2, 0)})
+    near(curve:Evaluate(1), -0.25 + 1 + 1, "hermite")
+    assert(curve.length == 2 and curve:GetKey(1).value == 4 and curve:GetKey(5) == nil)
+    curve.postWrapMode = Engine.WrapMode.Loop
+    near(curve:Evaluate(3), curve:Evaluate(1), "loop")
+
+    hero = Engine.GameObject.New("hero")
+    clip = Engine.AnimationClip.New("walk")
+    clip:SetCurve("", "localPosition.x", Engine.AnimationCurve.Linear(0, 0, 1, 10))
+    local step = Engine.AnimationEvent.New(); step.time = 0.5; step.functionName = "OnStep"; step.stringParameter = "left"
+    clip:AddEvent(step)
+    steps = {}
+    local script = {onUpdate = function() end}
+    function script:OnStep(event) steps[#steps + 1] = event.stringParameter end
+    HarlGame.LuaBehaviour.Create(hero, script)
+    animation = Engine.Animation.Create(hero)
+    assert(Engine.Animation.Create(hero) == animation)
+    animation:AddClip(clip)
+    assert(animation:Play("walk") and animation:IsPlaying("walk"))
+  )lua");
+  Frames(16);
+  Run(R"lua(
+    assert(steps[1] == "left", "the event reached the script")
+    assert(hero.transform.localPosition.x > 5)
+    local state = animation:GetState("walk")
+    state.speed = 0; state.time = 0.25; animation:Sample()
+    near(hero.transform.localPosition.x, 2.5, "sampled")
+  )lua");
+}
+
+TEST_F(RegisterMotionTest, AnimatorFromItsSourceFormAndCurveEases) {
+  Run(R"lua(
+    local idle = Engine.AnimationClip.FromJson([==[{"format": "harl-clip", "version": 1, "name": "idle",
+      "wrapMode": "Loop", "curves": [{"property": "localPosition.y", "keys": [[0, 0], [1, 0]]}]}]==])
+    local run = Engine.AnimationClip.FromJson([==[{"format": "harl-clip", "version": 1, "name": "run",
+      "wrapMode": "Loop", "curves": [{"property": "localPosition.y", "keys": [[0, 3], [1, 3]]}]}]==])
+    controller = Engine.AnimatorController.FromJson([==[{"format": "harl-controller", "version": 1,
+      "parameters": [{"name": "Go", "type": "Trigger"}],
+      "layers": [{"states": [{"name": "Idle", "clip": "idle"}, {"name": "Run", "clip": "run"}],
+                  "transitions": [{"from": "Idle", "to": "Run", "conditions": [{"parameter": "Go"}], "duration": 0}]}]}]==],
+      {idle = idle, run = run})
+    ok, message = pcall(Engine.AnimatorController.FromJson, '{"format": "harl-controller", "version": 1}', {})
+    assert(not ok and message:find("layers"), message)
+    model = Engine.GameObject.New("model")
+    animator = Engine.Animator.Create(model)
+    animator.runtimeAnimatorController = controller
+    assert(animator:GetCurrentAnimatorStateInfo(0):IsName("Idle"))
+    animator:SetTrigger("Go")
+
+    x = 0
+    local ease = Engine.AnimationCurve.EaseInOut(0, 0, 1, 1)
+    T.Tweens.To(function() return x end, function(v) x = v end, 1, 1):SetEase(ease)
+  )lua");
+  Frames(2);
+  Run(R"lua(
+    local info = animator:GetCurrentAnimatorStateInfo(0)
+    assert(info:IsName("Run") and info.shortNameHash == Engine.Animator.StringToHash("Run"))
+    near(model.transform.localPosition.y, 3, "run pose")
+  )lua");
+  Frames(13);
+  Run(R"lua(near(x, 0.5, "the curve as an ease"))lua");
+}
+
 }  // namespace
