@@ -36,6 +36,10 @@ class GameObject final : public Object {
 
   int GetLayer() const { return m_layer; }
   void SetLayer(int layer) { m_layer = layer; }
+  // "Untagged" unless set; the renderer finds the main camera by the tag "MainCamera".
+  const std::string& tag() const { return m_tag; }
+  void SetTag(std::string tag) { m_tag = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return m_tag == tag; }
 
   // The scene of the object's root.
   Scene* GetScene() const;
@@ -98,6 +102,7 @@ class GameObject final : public Object {
   Scene* m_scene = nullptr;              // set on roots; children ask their root
   bool m_activeSelf = true;
   int m_layer = 0;
+  std::string m_tag = "Untagged";
 };
 
 template <class T>

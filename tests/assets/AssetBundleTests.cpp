@@ -105,14 +105,14 @@ TEST_F(AssetBundleTest, TexturesHoldTheirPixelsAndSheetsTheirSprites) {
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->width(), 4);
   EXPECT_EQ(texture->height(), 2);
-  EXPECT_EQ(texture->GetPixel(3, 1), (Color32{180, 100, 7, 255}));
+  EXPECT_EQ(texture->GetPixel(3, 0), (Color32{180, 100, 7, 255}));  // row 0 is the image's bottom row
 
   const auto sprites = icons->LoadAssetWithSubAssets("Icons", AssetType::Sprite);
   ASSERT_EQ(sprites.size(), 2u);
   auto* shield = dynamic_cast<Sprite*>(sprites[1]);
   ASSERT_NE(shield, nullptr);
   EXPECT_EQ(shield->GetName(), "Shield");
-  EXPECT_EQ(shield->rect(), (Rect{2, 0, 2, 1}));
+  EXPECT_EQ(shield->rect(), (Rect{2, 1, 2, 1}));  // the sheet's top row, counted from the bottom
   EXPECT_EQ(shield->pivot(), glm::vec2(0, 1));
   EXPECT_EQ(shield->texture(), texture);
   EXPECT_EQ(icons->LoadAsset<Sprite>("Icons")->GetName(), "Sword");  // the first sprite
@@ -123,7 +123,7 @@ TEST_F(AssetBundleTest, TexturesHoldTheirPixelsAndSheetsTheirSprites) {
   auto* button = common->LoadAsset<Sprite>("Button");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->rect(), (Rect{0, 0, 2, 2}));
-  EXPECT_EQ(button->texture()->GetPixel(1, 1), (Color32{1, 2, 3, 4}));
+  EXPECT_EQ(button->texture()->GetPixel(1, 0), (Color32{1, 2, 3, 4}));
 }
 
 TEST_F(AssetBundleTest, AudioShaderMaterialTreeAndFontAreUsable) {
@@ -142,9 +142,9 @@ TEST_F(AssetBundleTest, AudioShaderMaterialTreeAndFontAreUsable) {
   ASSERT_NE(material, nullptr);
   EXPECT_EQ(material->shaderName(), "Custom/Stone");
   EXPECT_FLOAT_EQ(material->GetFloat("_Gloss"), 0.25f);
-  EXPECT_EQ(material->GetColor("_Color"), glm::vec4(1, 0.5f, 0, 1));
+  EXPECT_EQ(material->GetColor("_Color"), (Color{1, 0.5f, 0, 1}));
   EXPECT_EQ(material->GetVector("_Wind"), glm::vec4(1, 2, 3, 4));
-  EXPECT_EQ(material->GetTexture("_MainTex"), "Textures/Stone");
+  EXPECT_EQ(material->GetTexturePath("_MainTex"), "Textures/Stone");
   EXPECT_EQ(material->shader(), nullptr);  // until a shader of that name is loaded
   material->SetFloat("_Gloss", 0.75f);
   EXPECT_FLOAT_EQ(material->GetFloat("_Gloss"), 0.75f);

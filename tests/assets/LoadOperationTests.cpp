@@ -80,7 +80,7 @@ TEST_F(LoadOperationTest, SpriteOperationMatchesSubSpriteNamesInAnyCase) {
   ASSERT_TRUE(WaitDone(missing));
   ASSERT_TRUE(shield->asset());
   EXPECT_EQ(shield->asset()->GetName(), "Shield");
-  EXPECT_EQ(shield->asset()->rect(), (Engine::Rect{2, 0, 2, 1}));
+  EXPECT_EQ(shield->asset()->rect(), (Engine::Rect{2, 1, 2, 1}));
   EXPECT_FALSE(missing->asset());
 }
 

@@ -82,8 +82,9 @@ TEST_F(WebRequestTest, RoutinesAwaitTextBytesAndTextures) {
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->width(), 3);
   EXPECT_EQ(texture->height(), 2);
-  EXPECT_EQ(texture->GetPixel(2, 1), (Engine::Color32{200, 100, 7, 255}));
-  EXPECT_EQ(texture->GetPixel(0, 0), (Engine::Color32{0, 0, 7, 255}));
+  // Row 0 is the image's bottom row.
+  EXPECT_EQ(texture->GetPixel(2, 0), (Engine::Color32{200, 100, 7, 255}));
+  EXPECT_EQ(texture->GetPixel(0, 1), (Engine::Color32{0, 0, 7, 255}));
 }
 
 TEST_F(WebRequestTest, FailuresEndInOneErrorText) {

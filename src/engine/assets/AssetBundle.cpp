@@ -240,7 +240,9 @@ Asset* AssetBundle::Materialize(PreparedAsset& prepared) {
       return fail(fmt::format("the sprite rectangle ({}, {}, {}, {}) lies outside its {}x{} texture", data.x,
                               data.y, data.width, data.height, texture->width(), texture->height()));
     }
-    asset = Object::Create<Sprite>(displayName, texture, Rect{data.x, data.y, data.width, data.height},
+    // Sprite sheets give rectangles from the image's top edge; the engine counts rows from the bottom.
+    const float bottom = static_cast<float>(texture->height()) - data.y - data.height;
+    asset = Object::Create<Sprite>(displayName, texture, Rect{data.x, bottom, data.width, data.height},
                                    data.pivot);
   } else {
     std::string name(Stem(entry.name));

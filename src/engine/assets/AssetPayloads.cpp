@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <limits>
 
 #include <fmt/format.h>
@@ -203,8 +204,13 @@ Decoded<TextureData> DecodeTexture(std::span<const std::uint8_t> bytes) {
   TextureData texture;
   texture.width = width;
   texture.height = height;
-  texture.rgba.assign(pixels,
-                      pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  // Image files store the top row first; the engine's row 0 is the bottom one.
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  texture.rgba.resize(stride * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    std::copy_n(pixels + static_cast<std::size_t>(height - 1 - row) * stride, stride,
+                texture.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * stride));
+  }
   stbi_image_free(pixels);
   return Decoded<TextureData>{std::move(texture), {}};
 }

@@ -67,7 +67,7 @@ inline constexpr int kMaxTextureSize = 8192;
 struct TextureData {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;  // four bytes per pixel, the top row first
+  std::vector<std::uint8_t> rgba;  // four bytes per pixel, the bottom row first
 };
 
 // The pixels of a PNG image (the decoder reads the other common image formats too), checked against

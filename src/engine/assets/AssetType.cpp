@@ -6,7 +6,7 @@
 namespace Engine {
 
 namespace {
-constexpr std::array<std::pair<AssetType, std::string_view>, 12> kNames = {{
+constexpr std::array<std::pair<AssetType, std::string_view>, 14> kNames = {{
     {AssetType::Any, "Object"},
     {AssetType::TextAsset, "TextAsset"},
     {AssetType::Texture2D, "Texture2D"},
@@ -19,6 +19,8 @@ constexpr std::array<std::pair<AssetType, std::string_view>, 12> kNames = {{
     {AssetType::Font, "Font"},
     {AssetType::BehaviourTree, "BehaviourTree"},
     {AssetType::AssetBundleManifest, "AssetBundleManifest"},
+    {AssetType::Mesh, "Mesh"},
+    {AssetType::RenderTexture, "RenderTexture"},
 }};
 }  // namespace
 
@@ -38,7 +40,7 @@ std::optional<AssetType> AssetTypeFromName(std::string_view name) {
 
 bool IsStoredAssetType(std::uint8_t code) {
   return code >= static_cast<std::uint8_t>(AssetType::TextAsset) &&
-         code <= static_cast<std::uint8_t>(AssetType::AssetBundleManifest);
+         code <= static_cast<std::uint8_t>(AssetType::Mesh);
 }
 
 }  // namespace Engine

@@ -20,6 +20,9 @@ enum class AssetType : std::uint8_t {
   Font = 9,
   BehaviourTree = 10,
   AssetBundleManifest = 11,
+  Mesh = 12,
+  // Made at run time, never stored in a bundle.
+  RenderTexture = 100,
 };
 
 // "TextAsset", "Texture2D", ...; "Object" for Any.
