@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -139,17 +140,45 @@ glm::vec3 Transform::GetLossyScale() const {
   return m_parent ? m_parent->GetLossyScale() * localScale : localScale;
 }
 
+glm::quat Transform::EulerToRotation(const glm::vec3& degrees) {
+  const glm::vec3 r = glm::radians(degrees);
+  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+glm::vec3 Transform::RotationToEuler(const glm::quat& rotation) {
+  // m = Ry * Rx * Rz; glm indexes m[column][row].
+  const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+  const float sinX = std::clamp(-m[2][1], -1.0f, 1.0f);
+  float x = std::asin(sinX);
+  float y = 0.0f;
+  float z = 0.0f;
+  if (std::abs(sinX) < 0.99999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    // Looking straight up or down: yaw and roll turn about the same axis; all of it goes to yaw.
+    y = std::atan2(-m[0][2], m[0][0]);
+  }
+  auto wrap = [](float radians) {
+    float degrees = std::fmod(glm::degrees(radians), 360.0f);
+    if (degrees < 0.0f) degrees += 360.0f;
+    return degrees >= 360.0f ? 0.0f : degrees;
+  };
+  return {wrap(x), wrap(y), wrap(z)};
+}
+
 glm::vec3 Transform::GetEulerAngles() const {
-  return glm::degrees(glm::eulerAngles(GetRotation()));
+  return RotationToEuler(GetRotation());
 }
 void Transform::SetEulerAngles(const glm::vec3& degrees) {
-  SetRotation(glm::quat(glm::radians(degrees)));
+  SetRotation(EulerToRotation(degrees));
 }
 glm::vec3 Transform::GetLocalEulerAngles() const {
-  return glm::degrees(glm::eulerAngles(localRotation));
+  return RotationToEuler(localRotation);
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
-  localRotation = glm::quat(glm::radians(degrees));
+  localRotation = EulerToRotation(degrees);
 }
 
 // Left-handed, y-up axes: forward is +z.
@@ -191,7 +220,7 @@ void Transform::Translate(const glm::vec3& offset) {
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
-  localRotation = localRotation * glm::quat(glm::radians(eulerDegrees));
+  localRotation = localRotation * EulerToRotation(eulerDegrees);
 }
 
 void Transform::OnObjectDestroy() {

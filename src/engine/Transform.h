@@ -42,6 +42,10 @@ class Transform : public Component {
   glm::quat GetRotation() const;
   void SetRotation(const glm::quat& rotation);
   glm::vec3 GetLossyScale() const;
+  // Euler angles in degrees: the rotation turns about z first, then x, then y (yaw outermost); read back,
+  // each lies in [0, 360) and the pitch (x) comes from its sine, so a view tilted slightly up reads 350.
+  static glm::quat EulerToRotation(const glm::vec3& degrees);
+  static glm::vec3 RotationToEuler(const glm::quat& rotation);
   glm::vec3 GetEulerAngles() const;  // degrees
   void SetEulerAngles(const glm::vec3& degrees);
   glm::vec3 GetLocalEulerAngles() const;  // degrees
