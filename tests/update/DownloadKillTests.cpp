@@ -5,11 +5,6 @@
 // A kill costs at most the bundles in flight: within one update, the bundles answered in full a second
 // time are at most the requests in flight per kill.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -18,10 +13,9 @@
 
 #include <fmt/format.h>
 
+#include "ChildProcess.h"
 #include "ResDownloadFixture.h"
 #include "update/ResStaging.h"
-
-extern char** environ;
 
 namespace UpdateTesting {
 namespace {
@@ -87,48 +81,28 @@ class DownloadKillTest : public ResDownloadTest {
 
   // Runs the child; kills it `delayMicroseconds` after the `count`-th `event`, unless it ends first.
   Run RunChild(char event, int count, int delayMicroseconds) {
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::string program = HARL_DOWNLOAD_CHILD;
-    std::string persistentArg = persistent.string();
-    std::string url = host.dUrl;
-    std::string ahead = std::to_string(kRequestsAhead);
-    char* argv[] = {program.data(), persistentArg.data(), url.data(), ahead.data(), nullptr};
-    pid_t child = 0;
-    EXPECT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-
+    ChildProcess child({HARL_DOWNLOAD_CHILD, persistent.string(), host.dUrl, std::to_string(kRequestsAhead)});
     Run run;
     int seen = 0;
     for (;;) {
-      pollfd ready{out[0], POLLIN, 0};
-      if (poll(&ready, 1, 20000) != 1) {
+      const int next = child.ReadEvent();
+      if (next == ChildProcess::kTimedOut) {
         ADD_FAILURE() << "the child said nothing for 20 s after \"" << run.events << "\"";
         break;
       }
-      char byte = 0;
-      if (read(out[0], &byte, 1) != 1) {
+      if (next == ChildProcess::kEnded) {
         run.completed = true;
         break;
       }
-      run.events += byte;
-      if (byte == event && ++seen == count) {
+      run.events += static_cast<char>(next);
+      if (next == event && ++seen == count) {
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
         break;
       }
     }
-    if (!run.completed) kill(child, SIGKILL);
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    close(out[0]);
-    if (!run.completed && WIFEXITED(status)) run.completed = true;  // it ended before the kill came
-    run.exitStatus = status;
+    if (!run.completed) child.Kill();
+    run.exitStatus = child.Wait();
+    if (!run.completed && WIFEXITED(run.exitStatus)) run.completed = true;  // it ended before the kill came
     return run;
   }
 

@@ -3,20 +3,14 @@
 #include "update/ResInstall.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "ChildProcess.h"
 #include "InstallVersions.h"
-
-extern char** environ;
 
 namespace UpdateTesting {
 namespace {
@@ -114,36 +108,11 @@ TEST_F(ResInstallTest, AProcessKilledWhileInstallingLeavesTheOldOrTheNewFile) {
 
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::string program = HARL_INSTALL_LOOP;
-    std::string argument = target.string();
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-
+    ChildProcess child({HARL_INSTALL_LOOP, target.string()});
     // At least one install, so both files exist; then the kill lands wherever the child has got to.
-    int installs = 0;
-    while (installs < 1 + round % 5) {
-      pollfd ready{out[0], POLLIN, 0};
-      ASSERT_EQ(poll(&ready, 1, 10000), 1);
-      char bytes[64];
-      const ssize_t count = read(out[0], bytes, sizeof bytes);
-      ASSERT_GT(count, 0);
-      installs += static_cast<int>(count);
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(out[0]);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    for (int installs = 0; installs < 1 + round % 5; ++installs) ASSERT_EQ(child.ReadEvent(10000), 'i');
+    child.Kill();
+    EXPECT_TRUE(WIFSIGNALED(child.Wait()));
 
     const Bytes bundle = ReadBytes(target / "b.abd");
     EXPECT_TRUE(bundle == bundles[0] || bundle == bundles[1]) << bundle.size() << " bytes";
