@@ -102,6 +102,12 @@ Binding::LuaError ErrorOf(const LuaThread& lua) {
   return Binding::LuaError(std::move(message), std::move(traceback));
 }
 
+// The Lua thread whose resume is running on the C stack now (main thread only). A routine started inside
+// another routine's body is resumed from that routine's thread, so Lua's count of nested C calls grows by
+// one for every level and a runaway recursion ends with "C stack overflow" instead of overflowing the C
+// stack. A routine resumed by the frame loop nests in nothing and starts the count afresh.
+lua_State* g_resuming = nullptr;
+
 // Runs the coroutine to its next yield or to its end.
 Step Resume(LuaThread& lua) {
   lua_State* co = lua.thread;
@@ -109,7 +115,10 @@ Step Resume(LuaThread& lua) {
   if (lua.started && lua_status(co) != LUA_YIELD) return Finished{};
   if (lua.started) lua_settop(co, 0);  // the yield returns nothing
   lua.started = true;
-  const int status = lua_resume(co, lua.main, 0);
+  lua_State* const from = g_resuming != nullptr ? g_resuming : lua.main;
+  lua_State* const outer = std::exchange(g_resuming, co);
+  const int status = lua_resume(co, from, 0);
+  g_resuming = outer;
   if (status == LUA_OK) {
     lua_settop(co, 0);
     return Finished{};

@@ -60,6 +60,40 @@ TEST_F(LuaRoutineTest, ARoutineWaitsForAnotherRoutine) {
   EXPECT_EQ(Steps(), "inner@2 outer@2");
 }
 
+TEST_F(LuaRoutineTest, ARoutineStartingARoutineInItsBodyStopsAtLuasNestingLimit) {
+  // Each level runs inside the one that started it until its first yield, so this recursion never
+  // yields: it must end with Lua's own error, not by overflowing the C stack.
+  Run(R"lua(
+    depth = 0
+    local function nest()
+      depth = depth + 1
+      coroutines:StartCoroutine(nest)
+    end
+    coroutines:StartCoroutine(nest)
+  )lua");
+  EXPECT_TRUE(console.Contains("C stack overflow"));
+  const int depth = Run<int>("return depth");
+  EXPECT_GT(depth, 50);
+  EXPECT_LT(depth, 250);
+
+  // Routines started one after another from one body, or one per frame, do not nest.
+  Run(R"lua(
+    siblings, chained = 0, 0
+    coroutines:StartCoroutine(function()
+      for i = 1, 1000 do coroutines:StartCoroutine(function() siblings = siblings + 1 end) end
+    end)
+    local function chain()
+      coroutine.yield()
+      chained = chained + 1
+      if chained < 300 then coroutines:StartCoroutine(chain) end
+    end
+    coroutines:StartCoroutine(chain)
+  )lua");
+  Frames(301);
+  EXPECT_EQ(Run<int>("return siblings"), 1000);
+  EXPECT_EQ(Run<int>("return chained"), 300);
+}
+
 TEST_F(LuaRoutineTest, AnErrorEndsTheRoutineAndReachesTheConsoleWithItsTraceback) {
   Run(R"lua(
     local function fail() error("routine broke") end
