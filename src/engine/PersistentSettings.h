@@ -1,8 +1,10 @@
 #pragma once
 // Persistent key/value settings, stored in an SQLite file "settings.db" in the persistent-data folder.
-// Every write is committed at once, so a value written is still there after the process is killed.
-// If the file cannot be opened, an error line is written and the settings live in memory for this run.
-// Main thread only.
+// Every write is committed at once, so a value written is still there after the process is killed, and a
+// read always returns the last value written in this run, whatever became of the file. A file that is not
+// a readable store is moved aside ("settings.db.unreadable") and a new one is started; when the store
+// cannot be opened or written (a full disk, no folder), the settings live in memory for the rest of the
+// run. Each of these writes one error line. Main thread only.
 #include <string>
 #include <string_view>
 
