@@ -83,7 +83,7 @@ bool Holds(const WaitCondition& wait) {
     case WaitCondition::Kind::Seconds:
       return Time::timeAsDouble() >= wait.until;
     case WaitCondition::Kind::RealtimeSeconds:
-      return Time::realtimeSinceStartup() >= wait.until;
+      return Time::realtimeSinceStartupAsDouble() >= wait.until;
     case WaitCondition::Kind::EndOfFrame:
       return false;
     case WaitCondition::Kind::Predicate:
@@ -150,7 +150,7 @@ Routine::Suspend Routine::promise_type::await_transform(WaitForSeconds seconds) 
 Routine::Suspend Routine::promise_type::await_transform(WaitForSecondsRealtime seconds) {
   return Suspend{this,
                  WaitCondition{WaitCondition::Kind::RealtimeSeconds,
-                               double(Time::realtimeSinceStartup()) + seconds.seconds,
+                               Time::realtimeSinceStartupAsDouble() + seconds.seconds,
                                {},
                                0},
                  nullptr};

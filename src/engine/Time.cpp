@@ -11,8 +11,17 @@ std::shared_ptr<Clock>& CurrentClock() {
 }
 }  // namespace
 
+namespace {
+std::chrono::steady_clock::time_point ProcessStart() {
+  static const auto start = std::chrono::steady_clock::now();
+  return start;
+}
+// Taken while the program loads, before anything reads the clock.
+[[maybe_unused]] const auto g_processStart = ProcessStart();
+}  // namespace
+
 double SystemClock::NowSeconds() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - ProcessStart()).count();
 }
 
 void Time::SetClock(std::shared_ptr<Clock> clock) {
@@ -24,8 +33,8 @@ Clock& Time::GetClock() {
   return *CurrentClock();
 }
 
-float Time::realtimeSinceStartup() {
-  return static_cast<float>(GetClock().NowSeconds() - s_startup);
+double Time::realtimeSinceStartupAsDouble() {
+  return GetClock().NowSeconds() - s_startup;
 }
 
 void Time::BeginFrame() {

@@ -14,6 +14,7 @@ class Clock {
   virtual double NowSeconds() const = 0;  // monotonic
 };
 
+// Seconds since the process started.
 class SystemClock final : public Clock {
  public:
   double NowSeconds() const override;
@@ -36,7 +37,10 @@ class Time {
   static float deltaTime() { return s_deltaTime; }
   static float unscaledTime() { return static_cast<float>(s_unscaledTime); }
   static float unscaledDeltaTime() { return s_unscaledDeltaTime; }
-  static float realtimeSinceStartup();  // live, not sampled per frame
+  // Live, not sampled per frame; counted in double precision from the start-up instant (the process
+  // start, unless a clock was installed since).
+  static float realtimeSinceStartup() { return static_cast<float>(realtimeSinceStartupAsDouble()); }
+  static double realtimeSinceStartupAsDouble();
   static int frameCount() { return s_frameCount; }
   static float timeScale() { return s_timeScale; }
   static void SetTimeScale(float scale) { s_timeScale = scale < 0.0f ? 0.0f : scale; }

@@ -180,7 +180,7 @@ void RegisterTime(Binding::LuaState& lua) {
       .StaticProperty("deltaTime", &Time::deltaTime)
       .StaticProperty("unscaledTime", &Time::unscaledTime)
       .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
-      .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup)
+      .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartupAsDouble)
       .StaticProperty("frameCount", &Time::frameCount)
       .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale)
       .StaticProperty("maximumDeltaTime", &Time::maximumDeltaTime, &Time::SetMaximumDeltaTime);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
+#include "engine/Routine.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -135,6 +141,38 @@ TEST_F(FrameLoopTest, ClockValuesFollowTheManualClockAndTimeScale) {
   EXPECT_NEAR(Engine::Time::realtimeSinceStartup(), 0.4f, 1e-6);
   Frame(10.0);  // a long stall counts as the maximum delta
   EXPECT_NEAR(Engine::Time::unscaledDeltaTime(), Engine::Time::maximumDeltaTime(), 1e-6);
+}
+
+// How long this process has run, from the kernel's own accounts (clock ticks since boot).
+double ProcessAgeSeconds() {
+  std::ifstream statFile("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // the name may hold spaces
+  std::string field;
+  for (int i = 3; i <= 22; ++i) fields >> field;  // field 22: the start time
+  double uptime = 0.0;
+  std::ifstream("/proc/uptime") >> uptime;
+  return uptime - std::stod(field) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(FrameLoopTest, RealTimeCountsFromTheProcessStartInDoublePrecision) {
+  const double sinceStart = Engine::SystemClock().NowSeconds();
+  EXPECT_GE(sinceStart, 0.0);
+  EXPECT_LE(sinceStart, ProcessAgeSeconds() + 1.0);
+
+  // 231 days into a run a float steps by 2 s; a 0.5-second real-time wait must still take 0.5 s.
+  clock->Set(2.0e7);
+  bool done = false;
+  auto wait = [&]() -> Engine::Routine {
+    co_await Engine::WaitForSecondsRealtime{0.5f};
+    done = true;
+  };
+  Engine::Routines::Start(wait());
+  Frame(0.25);
+  EXPECT_FALSE(done);
+  Frame(0.3);
+  EXPECT_TRUE(done);
+  EXPECT_DOUBLE_EQ(Engine::Time::realtimeSinceStartupAsDouble(), 2.0e7 + 0.55);
 }
 
 }  // namespace
