@@ -10,6 +10,7 @@ find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(LibLZMA REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(Freetype REQUIRED)
 
 # Lua 5.3 is compiled as C: its errors are longjmps, never C++ exceptions.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)

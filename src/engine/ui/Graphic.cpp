@@ -17,7 +17,7 @@ Canvas* Graphic::canvas() const {
 bool Graphic::UpdateMesh() {
   const RectTransform* rect = rectTransform();
   const std::uint64_t rectVersion = rect != nullptr ? rect->Version() : 0;
-  if (!m_verticesDirty && rectVersion == m_rectVersion) return false;
+  if (!m_verticesDirty && rectVersion == m_rectVersion && !NeedsRegeneration()) return false;
   m_verticesDirty = false;
   m_rectVersion = rectVersion;
   m_mesh.Clear();

@@ -55,6 +55,8 @@ class Graphic : public Behaviour {
   virtual void OnPopulateMesh(UIMesh& mesh);
   // Rewrites the generated mesh; nothing by default.
   virtual void ModifyMesh(UIMesh& /*mesh*/) {}
+  // Whether the mesh is stale for a reason of the graphic's own (a text whose glyphs moved).
+  virtual bool NeedsRegeneration() const { return false; }
 
  private:
   friend class CanvasBatcher;

@@ -1,0 +1,88 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/GlyphAtlas.h"
+
+namespace Engine::UI {
+
+namespace {
+template <class T>
+void Change(T& field, T value, Graphic& graphic) {
+  if (field == value) return;
+  field = std::move(value);
+  graphic.SetVerticesDirty();
+}
+}  // namespace
+
+void Text::SetText(std::string text) {
+  Change(m_text, std::move(text), *this);
+}
+void Text::SetFont(std::shared_ptr<FontFace> font) {
+  Change(m_settings.font, std::move(font), *this);
+}
+void Text::SetFontSize(int size) {
+  Change(m_settings.fontSize, size, *this);
+}
+void Text::SetFontStyle(FontStyle style) {
+  Change(m_settings.fontStyle, style, *this);
+}
+void Text::SetLineSpacing(float spacing) {
+  Change(m_settings.lineSpacing, spacing, *this);
+}
+void Text::SetSupportRichText(bool value) {
+  Change(m_settings.richText, value, *this);
+}
+void Text::SetAlignment(TextAnchor anchor) {
+  Change(m_settings.textAnchor, anchor, *this);
+}
+void Text::SetHorizontalOverflow(HorizontalWrapMode mode) {
+  Change(m_settings.horizontalOverflow, mode, *this);
+}
+void Text::SetVerticalOverflow(VerticalWrapMode mode) {
+  Change(m_settings.verticalOverflow, mode, *this);
+}
+void Text::SetResizeTextForBestFit(bool value) {
+  Change(m_settings.resizeTextForBestFit, value, *this);
+}
+void Text::SetResizeTextMinSize(int size) {
+  Change(m_settings.resizeTextMinSize, size, *this);
+}
+void Text::SetResizeTextMaxSize(int size) {
+  Change(m_settings.resizeTextMaxSize, size, *this);
+}
+
+TextGenerationSettings Text::GetGenerationSettings(glm::vec2 extents) const {
+  TextGenerationSettings settings = m_settings;
+  settings.color = color();
+  settings.generationExtents = extents;
+  if (const RectTransform* rect = rectTransform()) settings.pivot = rect->pivot();
+  return settings;
+}
+
+bool Text::NeedsRegeneration() const {
+  return m_atlasVersion != GlyphAtlas::Shared().Version();
+}
+
+void Text::OnPopulateMesh(UIMesh& mesh) {
+  const RectTransform* rect = rectTransform();
+  const glm::vec2 extents = rect != nullptr ? rect->rect().size() : glm::vec2(0.0f);
+  m_generator.Populate(m_text, GetGenerationSettings(extents));
+  m_atlasVersion = GlyphAtlas::Shared().Version();
+  const auto& verts = m_generator.verts();
+  mesh.vertices.assign(verts.begin(), verts.end());
+  mesh.indices.reserve(verts.size() / 4 * 6);
+  for (std::uint32_t q = 0; q + 3 < verts.size(); q += 4) {
+    mesh.indices.insert(mesh.indices.end(), {q, q + 1, q + 2, q + 2, q + 3, q});
+  }
+}
+
+float Text::preferredWidth() const {
+  return m_layoutGenerator.GetPreferredWidth(m_text, GetGenerationSettings(glm::vec2(0.0f)));
+}
+
+float Text::preferredHeight() const {
+  const RectTransform* rect = rectTransform();
+  const glm::vec2 extents(rect != nullptr ? rect->rect().width : 0.0f, 0.0f);
+  return m_layoutGenerator.GetPreferredHeight(m_text, GetGenerationSettings(extents));
+}
+
+}  // namespace Engine::UI
