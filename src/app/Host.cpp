@@ -22,6 +22,8 @@
 #include "engine/android/SimulatedActivity.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputReplay.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/ScreenCapture.h"
 #include "lua/LuaApp.h"
 #include "net/NetManager.h"
 #include "platform/SdkManager.h"
@@ -90,6 +92,16 @@ int RunHost(const HostOptions& options) {
     return 2;
   }
 
+  try {
+    Engine::GraphicsDevice::Start({options.render, options.width, options.height, "harlhost"});
+  } catch (const std::exception& e) {
+    Engine::Console::Error(std::string("start-up failed: the renderer does not start: ") + e.what());
+    return 2;
+  }
+  if (options.render != Engine::RenderMode::None)
+    Engine::Console::Log("harlhost: rendering with " + Engine::GraphicsDevice::Description());
+  for (const auto& shot : options.screenshots) Engine::ScreenCapture::CaptureAtFrame(shot.frame, shot.path);
+
   AddScriptSurface();
   HarlGame::NetManager::SetLuaEnvProvider([] { return &HarlGame::LuaApp::instance().LuaEnv(); });
   // The two logic systems, in registration order.
@@ -135,6 +147,7 @@ int RunHost(const HostOptions& options) {
   });
   const auto frames = Engine::FrameLoop::Run(run);
   Engine::Console::Log("harlhost: quit after " + std::to_string(frames) + " frames");
+  Engine::GraphicsDevice::Stop();
   return startupFailed() ? 1 : 0;
 }
 

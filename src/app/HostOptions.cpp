@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <iostream>
 #include <map>
 
 namespace HarlHost {
@@ -60,6 +62,17 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
   app.add_option("--input", options.inputRecording, "replay this input recording (JSON Lines) as the input")
       ->check(CLI::ExistingFile);
   app.add_option("--record-input", options.recordInputPath, "write the session's input to this recording");
+  std::string renderName = "headless";
+  app.add_option(
+         "--render", renderName,
+         "headless (draw off-screen when pixels are needed), window (an SDL2 window) or none (no GPU)")
+      ->default_val("headless")
+      ->check(CLI::IsMember({"headless", "window", "none"}));
+  std::string resolution = "1280x720";
+  app.add_option("--resolution", resolution, "screen size WxH")->default_val("1280x720");
+  std::vector<std::string> screenshots;
+  app.add_option("--screenshot", screenshots,
+                 "write the final image of frame FRAME to FILE.png (repeatable)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -67,6 +80,30 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
     return std::nullopt;
   }
   options.platform = *ParsePlatformName(platformName);
+  options.render = renderName == "window" ? Engine::RenderMode::Window
+                   : renderName == "none" ? Engine::RenderMode::None
+                                          : Engine::RenderMode::Headless;
+  auto fail = [&](const std::string& message) {
+    std::cerr << message << "\n";
+    exitCode = 2;
+    return std::nullopt;
+  };
+  if (std::sscanf(resolution.c_str(), "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
+      options.height <= 0 ||
+      resolution != std::to_string(options.width) + "x" + std::to_string(options.height)) {
+    return fail("--resolution: '" + resolution + "' is not WxH with positive numbers (1280x720)");
+  }
+  for (const std::string& shot : screenshots) {
+    const auto colon = shot.find(':');
+    HostOptions::Screenshot parsed;
+    if (colon == std::string::npos || colon + 1 == shot.size() ||
+        std::sscanf(shot.substr(0, colon).c_str(), "%d", &parsed.frame) != 1 || parsed.frame <= 0 ||
+        shot.substr(0, colon) != std::to_string(parsed.frame)) {
+      return fail("--screenshot: '" + shot + "' is not FRAME:FILE.png with a frame number from 1");
+    }
+    parsed.path = shot.substr(colon + 1);
+    options.screenshots.push_back(std::move(parsed));
+  }
   if (options.persistentPath.empty()) options.persistentPath = options.dataPath + "/persistent";
   if (options.streamingPath.empty()) options.streamingPath = options.dataPath + "/StreamingAssets";
   return options;

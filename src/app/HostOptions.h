@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/render/GraphicsDevice.h"
 
 namespace HarlHost {
 
@@ -23,6 +24,14 @@ struct HostOptions {
   std::string androidActivity;  // a simulated activity's script; empty: the desktop has no activity
   std::string inputRecording;   // --input: a recording replayed as the input
   std::string recordInputPath;  // --record-input: where the session's input is written
+  Engine::RenderMode render = Engine::RenderMode::Headless;
+  int width = 1280;
+  int height = 720;
+  struct Screenshot {
+    int frame = 0;
+    std::string path;
+  };
+  std::vector<Screenshot> screenshots;  // --screenshot FRAME:FILE.png
 };
 
 // Parses argv. Returns the options, or nothing after printing help or an error; `exitCode` is set then.
