@@ -75,36 +75,42 @@ Tween& Tween::SetSpeedBased(bool speedBased) {
 }
 
 Tween& Tween::OnStart(Callback callback) {
-  m_onStart = std::move(callback);
-  return *this;
+  return Set(&Callbacks::onStart, std::move(callback));
 }
 Tween& Tween::OnPlay(Callback callback) {
-  m_onPlay = std::move(callback);
-  return *this;
+  return Set(&Callbacks::onPlay, std::move(callback));
 }
 Tween& Tween::OnPause(Callback callback) {
-  m_onPause = std::move(callback);
-  return *this;
+  return Set(&Callbacks::onPause, std::move(callback));
 }
 Tween& Tween::OnUpdate(Callback callback) {
-  m_onUpdate = std::move(callback);
-  return *this;
+  return Set(&Callbacks::onUpdate, std::move(callback));
 }
 Tween& Tween::OnStepComplete(Callback callback) {
-  m_onStepComplete = std::move(callback);
-  return *this;
+  return Set(&Callbacks::onStepComplete, std::move(callback));
 }
 Tween& Tween::OnComplete(Callback callback) {
-  m_onComplete = std::move(callback);
-  return *this;
+  return Set(&Callbacks::onComplete, std::move(callback));
 }
 Tween& Tween::OnKill(Callback callback) {
-  m_onKill = std::move(callback);
-  return *this;
+  return Set(&Callbacks::onKill, std::move(callback));
 }
 Tween& Tween::OnRewind(Callback callback) {
-  m_onRewind = std::move(callback);
+  return Set(&Callbacks::onRewind, std::move(callback));
+}
+
+Tween& Tween::Set(Callback Callbacks::*slot, Callback callback) {
+  if (!m_callbacks) {
+    if (!callback) return *this;
+    m_callbacks = std::make_unique<Callbacks>();
+  }
+  (*m_callbacks).*slot = std::move(callback);
   return *this;
+}
+
+const Tween::Callback& Tween::Get(Callback Callbacks::*slot) const {
+  static const Callback none;
+  return m_callbacks ? (*m_callbacks).*slot : none;
 }
 
 void Tween::Play() {
@@ -112,13 +118,13 @@ void Tween::Play() {
   if (m_complete && !m_backwards) return;  // nothing left to play forwards
   m_playing = true;
   m_playFired = true;
-  Fire(m_onPlay);
+  Fire(Get(&Callbacks::onPlay));
 }
 
 void Tween::Pause() {
   if (m_killed || m_nested || !m_playing) return;
   m_playing = false;
-  Fire(m_onPause);
+  Fire(Get(&Callbacks::onPause));
 }
 
 void Tween::TogglePause() {
@@ -161,7 +167,7 @@ void Tween::Rewind(bool includeDelay) {
   m_playing = false;
   if (includeDelay) m_elapsedDelay = 0.0f;
   ResetStartup();
-  Fire(m_onRewind);
+  Fire(Get(&Callbacks::onRewind));
 }
 
 void Tween::Complete() {
@@ -192,7 +198,7 @@ void Tween::Kill(bool complete) {
     if (m_killed) return;
   }
   MarkKilled();
-  Fire(m_onKill);
+  Fire(Get(&Callbacks::onKill));
   ReleaseCallbacks();
 }
 
@@ -209,8 +215,7 @@ void Tween::MarkKilled() {
 
 void Tween::ReleaseCallbacks() {
   if (m_firing > 0) return;  // the outermost Fire releases them once the running callback returns
-  m_onStart = m_onPlay = m_onPause = m_onUpdate = m_onStepComplete = m_onComplete = m_onKill = m_onRewind =
-      nullptr;
+  m_callbacks.reset();
   ReleaseValues();
 }
 
@@ -260,7 +265,7 @@ double Tween::FullDuration() const {
 void Tween::Advance(float delta) {
   if (!m_playFired) {
     m_playFired = true;
-    Fire(m_onPlay);
+    Fire(Get(&Callbacks::onPlay));
     if (m_killed || !m_playing) return;
   }
   if (!m_backwards && m_elapsedDelay < m_delay) {
@@ -283,7 +288,7 @@ bool Tween::MoveTo(double fullPosition, bool callbacks) {
   }
   if (!m_startFired && callbacks) {
     m_startFired = true;
-    Fire(m_onStart);
+    Fire(Get(&Callbacks::onStart));
     if (m_killed) return true;
   }
   const double total = FullDuration();
@@ -303,6 +308,10 @@ bool Tween::MoveTo(double fullPosition, bool callbacks) {
   } else if (atEnd) {
     toLoop = m_loops - 1;
     toPosition = m_duration;
+  } else if (const double inLoop = m_position + (to - from); inLoop >= 0.0 && inLoop < m_duration) {
+    // The usual frame: still in the same loop, no division needed.
+    toLoop = m_loop;
+    toPosition = inLoop;
   } else {
     toLoop = static_cast<int>(std::floor(to / m_duration));
     toPosition = to - static_cast<double>(toLoop) * m_duration;
@@ -325,18 +334,18 @@ bool Tween::MoveTo(double fullPosition, bool callbacks) {
   }
   if (m_killed || !callbacks) return true;
 
-  Fire(m_onUpdate);
+  Fire(Get(&Callbacks::onUpdate));
   for (int passed = std::abs(CompletedLoops() - fromCompleted); passed > 0 && !m_killed; --passed) {
-    Fire(m_onStepComplete);
+    Fire(Get(&Callbacks::onStepComplete));
   }
   if (m_killed) return true;
   if (atEnd && !wasComplete) {
     m_playing = false;
-    Fire(m_onComplete);
+    Fire(Get(&Callbacks::onComplete));
     if (m_autoKill && !m_nested && !m_killed) Kill();
   } else if (to <= 0.0 && from > 0.0 && m_backwards) {
     m_playing = false;
-    Fire(m_onRewind);
+    Fire(Get(&Callbacks::onRewind));
   }
   return true;
 }

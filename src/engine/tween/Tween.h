@@ -165,7 +165,14 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool m_ignoreTimeScale = false;
   float m_timeScale = 1.0f;
 
-  Callback m_onStart, m_onPlay, m_onPause, m_onUpdate, m_onStepComplete, m_onComplete, m_onKill, m_onRewind;
+  // Callbacks live apart, made when the first is set: most tweens have none or one, and a small tween
+  // keeps the per-frame pass over thousands of them in cache.
+  struct Callbacks {
+    Callback onStart, onPlay, onPause, onUpdate, onStepComplete, onComplete, onKill, onRewind;
+  };
+  Tween& Set(Callback Callbacks::*slot, Callback callback);
+  const Callback& Get(Callback Callbacks::*slot) const;
+  std::unique_ptr<Callbacks> m_callbacks;
 
   // State.
   int m_loop = 0;  // the loop the position is in; the last one once complete

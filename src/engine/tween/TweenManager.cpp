@@ -44,9 +44,14 @@ void TweenManager::Update(UpdateType type, float deltaTime, float unscaledDeltaT
   const std::size_t count = m_tweens.size();
   for (std::size_t i = 0; i < count; ++i) {
     Tween* tween = m_tweens[i].get();
-    if (tween->m_killed || tween->m_nested || !tween->m_playing || tween->m_updateType != type) continue;
+    if (tween->m_killed || tween->m_nested) {
+      m_leaving = true;
+      continue;
+    }
+    if (!tween->m_playing || tween->m_updateType != type) continue;
     if (tween->m_hasTarget && Object::Resolve(tween->m_target) == nullptr) {
       tween->KillQuietly();  // its object is gone: nothing to report
+      m_leaving = true;
       continue;
     }
     const float delta =
@@ -57,11 +62,13 @@ void TweenManager::Update(UpdateType type, float deltaTime, float unscaledDeltaT
       Console::Error(std::string("Tween update failed, the tween is killed: ") + e.what());
       tween->KillQuietly();
     }
+    m_leaving = m_leaving || tween->m_killed;
   }
-  if (--m_updating == 0) Compact();
+  if (--m_updating == 0 && m_leaving) Compact();
 }
 
 void TweenManager::Compact() {
+  m_leaving = false;
   std::erase_if(m_tweens, [](const TweenPtr& tween) { return tween->m_killed || tween->m_nested; });
 }
 

@@ -37,6 +37,7 @@ class TweenManager {
 
   std::vector<TweenPtr> m_tweens;
   int m_updating = 0;
+  bool m_leaving = false;  // a killed or nested tween waits in the list for Compact
 };
 
 }  // namespace Engine::Tweening
