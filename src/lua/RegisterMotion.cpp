@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -27,9 +28,12 @@
 #include "engine/anim/AnimationEvents.h"
 #include "engine/anim/AnimationJson.h"
 #include "engine/anim/Animator.h"
+#include "engine/tween/PathTweens.h"
+#include "engine/tween/TextTween.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenParams.h"
 #include "engine/tween/Tweens.h"
+#include "engine/tween/UITweens.h"
 #include "engine/tween/VirtualTween.h"
 #include "lua/LuaBehaviour.h"
 #include "lua/ScriptRegistrations.h"
@@ -162,6 +166,21 @@ void RegisterEnums(Binding::LuaState& lua) {
       .Value("FastBeyond360", T::RotateMode::FastBeyond360)
       .Value("WorldAxisAdd", T::RotateMode::WorldAxisAdd)
       .Value("LocalAxisAdd", T::RotateMode::LocalAxisAdd);
+  Enum<T::PathType>(lua, "Engine.Tweening.PathType")
+      .Value("Linear", T::PathType::Linear)
+      .Value("CatmullRom", T::PathType::CatmullRom);
+  Enum<T::PathMode>(lua, "Engine.Tweening.PathMode")
+      .Value("Ignore", T::PathMode::Ignore)
+      .Value("Full3D", T::PathMode::Full3D)
+      .Value("TopDown2D", T::PathMode::TopDown2D)
+      .Value("Sidescroller2D", T::PathMode::Sidescroller2D);
+  Enum<T::ScrambleMode>(lua, "Engine.Tweening.ScrambleMode")
+      .Value("None", T::ScrambleMode::None)
+      .Value("All", T::ScrambleMode::All)
+      .Value("Uppercase", T::ScrambleMode::Uppercase)
+      .Value("Lowercase", T::ScrambleMode::Lowercase)
+      .Value("Numerals", T::ScrambleMode::Numerals)
+      .Value("Custom", T::ScrambleMode::Custom);
   Enum<T::TweenType>(lua, "Engine.Tweening.TweenType")
       .Value("Tweener", T::TweenType::Tweener)
       .Value("Sequence", T::TweenType::Sequence)
@@ -513,6 +532,100 @@ void AddKeyed(Class<T::Tweens>& type, const char* name, F byKey) {
       .StaticMethod(name, [byKey](Engine::Object* target) { return byKey(target); });
 }
 
+template <class O>
+O& Expect(Engine::Object* object, const char* function, const char* kind) {
+  auto* typed = dynamic_cast<O*>(object);
+  if (typed == nullptr) throw Engine::ArgumentError(std::string(function) + ": the object is not a " + kind);
+  return *typed;
+}
+
+std::vector<glm::vec3> Waypoints(const Binding::LuaTable& table) {
+  std::vector<glm::vec3> points;
+  for (lua_Integer i = 1;; ++i) {
+    auto point = table.Get<std::optional<glm::vec3>>(i);
+    if (!point) break;
+    points.push_back(*point);
+  }
+  return points;
+}
+
+// Tweens of UI values: on the entry for any object, and as methods of the UI types that are registered.
+void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
+  using Engine::RectTransform;
+  using Engine::UI::Graphic;
+  using Engine::UI::Text;
+  entry
+      .StaticMethod("ToColor",
+                    [](Engine::Object* graphic, const Engine::Color& end, float d) {
+                      return TweenRef(T::ColorOf(&Expect<Graphic>(graphic, "ToColor", "graphic"), end, d));
+                    })
+      .StaticMethod("Fade",
+                    [](Engine::Object* graphic, float alpha, float d) {
+                      return TweenRef(T::Fade(&Expect<Graphic>(graphic, "Fade", "graphic"), alpha, d));
+                    })
+      .StaticMethod("Text",
+                    [](Engine::Object* text, std::string end, float d) {
+                      return TweenRef(T::TweenText(&Expect<Text>(text, "Text", "text"), std::move(end), d));
+                    })
+      .StaticMethod(
+          "Text",
+          [](Engine::Object* text, std::string end, float d, bool rich, T::ScrambleMode mode) {
+            return TweenRef(T::TweenText(&Expect<Text>(text, "Text", "text"), std::move(end), d, rich, mode));
+          })
+      .StaticMethod("Text", [](Engine::Object* text, std::string end, float d, bool rich,
+                               T::ScrambleMode mode, std::string chars) {
+        return TweenRef(T::TweenText(&Expect<Text>(text, "Text", "text"), std::move(end), d, rich, mode,
+                                     std::move(chars)));
+      });
+
+  auto transform = Class<Engine::Transform>::Extend(lua);
+  transform
+      .Method(
+          "TweenAnchorPos",
+          [](Engine::Transform& t, const glm::vec2& end, float d) {
+            return TweenRef(T::AnchorPos(&Expect<RectTransform>(&t, "TweenAnchorPos", "rectangle"), end, d));
+          })
+      .Method("TweenAnchorPosX",
+              [](Engine::Transform& t, float end, float d) {
+                return TweenRef(
+                    T::AnchorPosAxis(&Expect<RectTransform>(&t, "TweenAnchorPosX", "rectangle"), 0, end, d));
+              })
+      .Method("TweenAnchorPosY",
+              [](Engine::Transform& t, float end, float d) {
+                return TweenRef(
+                    T::AnchorPosAxis(&Expect<RectTransform>(&t, "TweenAnchorPosY", "rectangle"), 1, end, d));
+              })
+      .Method("TweenSizeDelta", [](Engine::Transform& t, const glm::vec2& end, float d) {
+        return TweenRef(T::SizeDelta(&Expect<RectTransform>(&t, "TweenSizeDelta", "rectangle"), end, d));
+      });
+  const auto path = [](bool local) {
+    return
+        [local](Engine::Transform& t, Binding::LuaTable points, float d, std::optional<T::PathType> type,
+                std::optional<T::PathMode> mode, std::optional<float> lookAhead, std::optional<bool> closed) {
+          T::PathOptions options;
+          options.type = type.value_or(T::PathType::Linear);
+          options.mode = mode.value_or(T::PathMode::Full3D);
+          options.lookAhead = lookAhead.value_or(-1.0f);
+          options.closed = closed.value_or(false);
+          return TweenRef(T::MovePath(&t, Waypoints(points), d, options, local));
+        };
+  };
+  transform.Method("TweenPath", path(false)).Method("TweenLocalPath", path(true));
+
+  if (Binding::Detail::ClassOf<Graphic>(lua.Raw()) != nullptr) {
+    Class<Graphic>::Extend(lua)
+        .Method("TweenColor", [](Graphic& g, const Engine::Color& end,
+                                 float d) { return TweenRef(T::ColorOf(&g, end, d)); })
+        .Method("TweenFade",
+                [](Graphic& g, float alpha, float d) { return TweenRef(T::Fade(&g, alpha, d)); });
+  }
+  if (Binding::Detail::ClassOf<Text>(lua.Raw()) != nullptr) {
+    Class<Text>::Extend(lua).Method("TweenText", [](Text& t, std::string end, float d) {
+      return TweenRef(T::TweenText(&t, std::move(end), d));
+    });
+  }
+}
+
 void RegisterEntry(Binding::LuaState& lua) {
   using W = T::Tweens;
   Class<W> entry(lua, "Engine.Tweening.Tweens");
@@ -593,6 +706,7 @@ void RegisterEntry(Binding::LuaState& lua) {
       .StaticProperty(
           "defaultTimeScaleIndependent", [] { return W::Defaults().ignoreTimeScale; },
           [](bool value) { W::Defaults().ignoreTimeScale = value; });
+  RegisterUIShortcuts(lua, entry);
 }
 
 void RegisterTransformShortcuts(Binding::LuaState& lua) {

@@ -75,7 +75,14 @@ TEST_F(RegisterMotionTest, SequencesAndShortcutsOnTransforms) {
     assert(late:IsPlaying(), "a finished sequence takes no more tweens")
     ok, message = pcall(function() t:TweenMoveX(1, 1):Append(nil) end)
     assert(not ok and message:find("only a sequence"), message)
+    ok, message = pcall(function() t:TweenAnchorPos(Engine.Vector2.New(1, 1), 1) end)
+    assert(not ok and message:find("not a rectangle"), message)
+    T.Tweens.Kill(t)
+    walker = Engine.GameObject.New("walker").transform
+    walker:TweenPath({V3.New(4, 0, 0), V3.New(4, 4, 0)}, 1, T.PathType.Linear, T.PathMode.Full3D, 0.05):SetEase(T.Ease.Linear)
   )lua");
+  Frames(15);
+  Run(R"lua(near(walker.position.x, 4, "half the path"); near(walker.position.y, 0, "corner"))lua");
 }
 
 TEST_F(RegisterMotionTest, DestroyedTargetsParamsVirtualTweensAndEaseFactory) {
