@@ -12,5 +12,7 @@ void RegisterCore(Binding::LuaState& lua);
 void RegisterLua(Binding::LuaState& lua);
 // The tweening and animation libraries, with their shortcuts on the engine types (after RegisterEngine).
 void RegisterMotion(Binding::LuaState& lua);
+// The behaviour-tree runtime and its Lua tasks; after the asset types (it names the stored tree).
+void RegisterAI(Binding::LuaState& lua);
 
 }  // namespace HarlGame

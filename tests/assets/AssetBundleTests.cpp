@@ -164,6 +164,7 @@ TEST_F(AssetBundleTest, AudioShaderMaterialTreeAndFontAreUsable) {
   EXPECT_EQ(tree->GetVariable("hp"), AssetPayloads::SharedValue(std::int32_t{3}));
   EXPECT_EQ(tree->GetVariable("speed"), AssetPayloads::SharedValue(1.5f));
   EXPECT_EQ(tree->GetVariable("target"), AssetPayloads::SharedValue(std::string("base")));
+  EXPECT_EQ(tree->GetVariable("home"), AssetPayloads::SharedValue(glm::vec3(1, 2, 3)));
   EXPECT_FALSE(tree->GetVariable("missing"));
 
   if (!fs::exists(kSystemFont)) GTEST_SKIP() << "no system font to build a font bundle from";

@@ -132,7 +132,7 @@ inline void WriteStandardSources(const fs::path& src) {
   WriteText(src / "Shared/Shaders/Stone.shader", "Shader \"Custom/Stone\" { }");
   WriteWav(src / "Audio/Click.wav", 2, 8000, {0, 16384, -16384, 32767, 100, -100});
   WriteText(src / "AI/Patrol.tree",
-            R"({"variables": {"hp": 3, "speed": 1.5, "alert": false, "target": "base"},
+            R"({"variables": {"hp": 3, "speed": 1.5, "alert": false, "target": "base", "home": [1, 2, 3]},
     "root": {"type": "Sequence", "children": [
       {"type": "AIActionLua", "properties": {"luaScriptName": "ai.patrol"}},
       {"type": "Wait", "properties": {"seconds": 2}}]}})");

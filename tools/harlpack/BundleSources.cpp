@@ -209,8 +209,11 @@ Bytes BehaviourTree(const fs::path& file) {
       shared = value.get<float>();
     } else if (value.is_string()) {
       shared = value.get<std::string>();
+    } else if (value.is_array()) {
+      const auto v = Floats<3>(file, value, name.c_str());
+      shared = glm::vec3(v[0], v[1], v[2]);
     } else {
-      Fail(file, fmt::format("variable '{}' must be a boolean, a number or a string", name));
+      Fail(file, fmt::format("variable '{}' must be a boolean, a number, a string or three numbers", name));
     }
     tree.variables.push_back({name, std::move(shared)});
   }

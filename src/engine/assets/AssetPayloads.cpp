@@ -342,8 +342,10 @@ std::vector<std::uint8_t> EncodeBehaviourTree(const BehaviourTreeData& tree) {
             writer.I32(value);
           } else if constexpr (std::is_same_v<T, float>) {
             writer.F32(value);
-          } else {
+          } else if constexpr (std::is_same_v<T, std::string>) {
             writer.String(value);
+          } else {
+            for (int c = 0; c < 3; ++c) writer.F32(value[c]);
           }
         },
         variable.value);
@@ -373,6 +375,12 @@ Decoded<BehaviourTreeData> DecodeBehaviourTree(std::span<const std::uint8_t> byt
       case 3:
         variable.value = reader.String();
         break;
+      case 4: {
+        glm::vec3 vector;
+        for (int c = 0; c < 3; ++c) vector[c] = reader.F32();
+        variable.value = vector;
+        break;
+      }
       default:
         if (reader.Failed()) break;
         return Fail<BehaviourTreeData>(

@@ -116,7 +116,7 @@ std::vector<std::uint8_t> EncodeMaterial(const MaterialData& material);
 Decoded<MaterialData> DecodeMaterial(std::span<const std::uint8_t> bytes);
 
 // --- behaviour trees ---
-using SharedValue = std::variant<bool, std::int32_t, float, std::string>;
+using SharedValue = std::variant<bool, std::int32_t, float, std::string, glm::vec3>;
 
 struct SharedVariable {
   std::string name;

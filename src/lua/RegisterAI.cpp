@@ -1,0 +1,149 @@
+// The behaviour-tree runtime as the scripts see it: the task status, the behaviour components, the stored
+// tree (external behaviour), shared variables, and the two Lua task types, which this registration also
+// makes available to stored trees.
+#include <string>
+#include <variant>
+
+#include <lua.hpp>
+
+#include "binding/Class.h"
+#include "engine/Errors.h"
+#include "engine/GameObject.h"
+#include "engine/bt/Behavior.h"
+#include "engine/bt/SharedVariable.h"
+#include "lua/AIActionLua.h"
+#include "lua/RegistrationSupport.h"
+#include "lua/ScriptRegistrations.h"
+
+namespace Binding {
+
+// A shared variable's value: a boolean, a number (an integer for int variables), a string or an
+// Engine.Vector3.
+template <>
+struct Convert<Engine::AssetPayloads::SharedValue> {
+  using Value = Engine::AssetPayloads::SharedValue;
+  static bool Check(lua_State* L, int idx) {
+    const int type = lua_type(L, idx);
+    return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING ||
+           Convert<glm::vec3>::Check(L, idx);
+  }
+  static Value Get(lua_State* L, int idx) {
+    switch (lua_type(L, idx)) {
+      case LUA_TBOOLEAN:
+        return lua_toboolean(L, idx) != 0;
+      case LUA_TNUMBER:
+        if (lua_isinteger(L, idx)) return static_cast<std::int32_t>(lua_tointeger(L, idx));
+        return static_cast<float>(lua_tonumber(L, idx));
+      case LUA_TSTRING:
+        return Convert<std::string>::Get(L, idx);
+      default:
+        return Convert<glm::vec3>::Get(L, idx);
+    }
+  }
+  static void Push(lua_State* L, const Value& value) {
+    std::visit([L](const auto& v) { Convert<std::decay_t<decltype(v)>>::Push(L, v); }, value);
+  }
+  static const char* Expected(lua_State*) { return "boolean, number, string or Engine.Vector3"; }
+};
+
+}  // namespace Binding
+
+namespace HarlGame {
+
+namespace {
+
+using Binding::Class;
+using Engine::Bt::TaskStatus;
+
+void RegisterTaskStatus(Binding::LuaState& lua) {
+  Class<LuaTaskStatus> type(lua, "Engine.TaskStatus");
+  for (const TaskStatus status :
+       {TaskStatus::Inactive, TaskStatus::Failure, TaskStatus::Success, TaskStatus::Running}) {
+    type.StaticProperty(Engine::Bt::TaskStatusName(status), [status] { return LuaTaskStatus{status}; });
+  }
+  type.StaticMethod("__tostring", [](const LuaTaskStatus& status) {
+    return std::string(Engine::Bt::TaskStatusName(status.value));
+  });
+  Registration::UseOperators<LuaTaskStatus>(lua, "Engine.TaskStatus", {"__tostring"});
+}
+
+template <class T>
+void RegisterShared(Binding::LuaState& lua, const char* name) {
+  Class<T>(lua, name).template Base<Engine::Bt::SharedVariable>().template Constructor<>().Field("Value",
+                                                                                                 &T::Value);
+}
+
+void RegisterSharedVariables(Binding::LuaState& lua) {
+  using Engine::Bt::SharedVariable;
+  Class<SharedVariable>(lua, "Engine.SharedVariable")
+      .Property("Name", [](const SharedVariable& self) { return self.Name(); })
+      .Property("Value", &SharedVariable::GetValue, &SharedVariable::SetValue)
+      .Method("GetValue", &SharedVariable::GetValue)
+      .Method("SetValue", &SharedVariable::SetValue);
+  RegisterShared<Engine::Bt::SharedFloat>(lua, "Engine.SharedFloat");
+  RegisterShared<Engine::Bt::SharedInt>(lua, "Engine.SharedInt");
+  RegisterShared<Engine::Bt::SharedVector3>(lua, "Engine.SharedVector3");
+}
+
+void RegisterBehaviors(Binding::LuaState& lua) {
+  using Engine::Bt::Behavior;
+  Class<Engine::Bt::Task>(lua, "Engine.Task")
+      .Property("gameObject", &Engine::Bt::Task::gameObject)
+      .Property("Owner", &Engine::Bt::Task::Owner);
+  Class<Behavior>(lua, "Engine.Behavior")
+      .Base<Engine::Behaviour>()
+      .Property("ExternalBehavior", &Behavior::GetExternalBehavior, &Behavior::SetExternalBehavior)
+      .Field("startWhenEnabled", &Behavior::startWhenEnabled)
+      .Field("restartWhenComplete", &Behavior::restartWhenComplete)
+      .Method("EnableBehavior", &Behavior::EnableBehavior)
+      .Method("DisableBehavior", [](Behavior& self) { self.DisableBehavior(); })
+      .Method("DisableBehavior", [](Behavior& self, bool pause) { self.DisableBehavior(pause); })
+      .Property("ExecutionStatus", [](const Behavior& self) { return LuaTaskStatus{self.ExecutionStatus()}; })
+      .Method("GetVariable",
+              [](const Behavior& self, std::string_view name) { return self.GetVariable(name); })
+      .Method("SetVariable", &Behavior::SetVariable)
+      .Method("SetVariableValue",
+              [](Behavior& self, std::string_view name, const Engine::AssetPayloads::SharedValue& value) {
+                self.SetVariableValue(name, value);
+              });
+  Class<Engine::Bt::BehaviorTree>(lua, "Engine.BehaviorTree")
+      .Base<Behavior>()
+      .StaticMethod("AddTo", [](Engine::GameObject* go) {
+        if (go == nullptr) throw Engine::ArgumentError("AddTo: the game object is null");
+        return go->AddComponent<Engine::Bt::BehaviorTree>();
+      });
+  // The stored tree is what a behaviour names as its external behaviour.
+  lua.Run("Engine.ExternalBehavior = Engine.BehaviourTreeAsset", "=RegisterAI");
+}
+
+template <class T>
+void RegisterLuaTask(Binding::LuaState& lua, const char* name) {
+  Class<T>(lua, name)
+      .template Base<Engine::Bt::Task>()
+      .Field("luaScriptName", &T::luaScriptName)
+      .Method("OnAwake", &T::OnAwake)
+      .Method("OnStart", &T::OnStart)
+      .Method("OnUpdate", [](T& self) { return LuaTaskStatus{self.OnUpdate()}; })
+      .Method("OnLateUpdate", &T::OnLateUpdate)
+      .Method("OnFixedUpdate", &T::OnFixedUpdate)
+      .Method("OnEnd", &T::OnEnd)
+      .Method("OnPause", &T::OnPause)
+      .Method("OnBehaviorComplete", &T::OnBehaviorComplete)
+      .Method("OnReset", &T::OnReset)
+      .Method("SetIntValue", &T::SetIntValue)
+      .Method("SetFloatValue", &T::SetFloatValue)
+      .StaticMethod("LoadLuaString", &T::LoadLuaString);
+}
+
+}  // namespace
+
+void RegisterAI(Binding::LuaState& lua) {
+  RegisterTaskStatus(lua);
+  RegisterSharedVariables(lua);
+  RegisterBehaviors(lua);
+  RegisterLuaTask<AIActionLua>(lua, "AIActionLua");
+  RegisterLuaTask<AIConditionalLua>(lua, "AIConditionalLua");
+  RegisterLuaTaskTypes();
+}
+
+}  // namespace HarlGame
