@@ -5,6 +5,7 @@
 #include "binding/Callback.h"
 #include "binding/Class.h"
 #include "lua/RegistrationSupport.h"
+#include "platform/DebugConsole.h"
 #include "platform/SdkManager.h"
 
 namespace HarlGame {
@@ -69,11 +70,19 @@ int GetSdkManager(lua_State* L) {
   return 1;
 }
 
+void RegisterDebugConsole(Binding::LuaState& lua) {
+  Class<DebugConsole>(lua, "HarlGame.DebugConsole")
+      .StaticMethod("OpenConsole", &DebugConsole::OpenConsole)
+      .StaticMethod("CloseConsole", &DebugConsole::CloseConsole)
+      .StaticMethod("SendMsg", &DebugConsole::SendMsg);
+}
+
 }  // namespace
 
 void RegisterPlatformForLua(Binding::LuaState& lua) {
   RegisterSdkEvent(lua);
   RegisterSdkManager(lua);
+  RegisterDebugConsole(lua);
   Registration::AddLuaFunction(lua, "HarlGame.LuaHelper", "GetSdkManager", &GetSdkManager);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The platform services the scripts see: HarlGame.SdkManager with its SdkEvent, and
-// HarlGame.LuaHelper.GetSdkManager.
+// The platform services the scripts see: HarlGame.SdkManager with its SdkEvent,
+// HarlGame.LuaHelper.GetSdkManager, and HarlGame.DebugConsole.
 #include "binding/LuaState.h"
 
 namespace HarlGame {

@@ -10,5 +10,7 @@ void AddGameCommand(CLI::App& app);
 void AddUpdateCommand(CLI::App& app);
 // `all --root DIR --update-port P --game-port Q [--host H] ...`: both servers in one process.
 void AddAllCommand(CLI::App& app);
+// `console --port P [--host H]`: prints the remote log console's lines until SIGINT or SIGTERM.
+void AddConsoleCommand(CLI::App& app);
 
 }  // namespace HarlServer

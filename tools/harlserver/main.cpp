@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   HarlServer::AddGameCommand(app);
   HarlServer::AddUpdateCommand(app);
   HarlServer::AddAllCommand(app);
+  HarlServer::AddConsoleCommand(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }
