@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   libfreetype-dev fonts-wqy-microhei
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb
-  libconcurrentqueue-dev
+  libconcurrentqueue-dev librecast-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "lua/LuaHelper.h"
 
+#include <glm/geometric.hpp>
+
 #include "assets/Utility.h"
 #include "core/FileUtil.h"
 #include "engine/Application.h"
@@ -7,6 +9,8 @@
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
 #include "engine/PersistentSettings.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/quality/QualitySettings.h"
 #include "lua/RegistrationSupport.h"
 
 namespace HarlGame {
@@ -56,6 +60,20 @@ int LuaHelper::GetRuntimePlatformId() {
     default:
       return 0;
   }
+}
+
+glm::vec3 LuaHelper::GetNavClosestPoint(Engine::Nav::NavMeshAgent* agent, const glm::vec3& targetPosition) {
+  if (agent == nullptr) throw Engine::ArgumentError("GetNavClosestPoint: the agent is null");
+  if (agent->CalculatePath(targetPosition)) return targetPosition;
+  const glm::vec3 from = agent->GetTransform()->GetPosition();
+  const Engine::Nav::NavMeshHit hit = Engine::Nav::NavMesh::Raycast(from, targetPosition);
+  const glm::vec3 offset = hit.position - from;
+  if (hit.hit && glm::dot(offset, offset) >= 1e-10f) return hit.position;
+  return glm::vec3(0.0f);
+}
+
+void LuaHelper::SetQualityLevel(int level) {
+  Engine::QualitySettings::SetQualityLevel(level, true);
 }
 
 }  // namespace HarlGame

@@ -1,11 +1,13 @@
 #pragma once
-// Static helpers for the scripts: type lookup by full name, the resource manager, layers, the platform id
-// and repairing the downloaded files. Main thread only.
+// Static helpers for the scripts: type lookup by full name, the resource manager, layers, navigation, the
+// platform id, the quality level and repairing the downloaded files. (GetSdkManager is added by the
+// platform services' registration, which sits above this layer.) Main thread only.
 #include <lua.hpp>
 
 #include "assets/ResourceManager.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
+#include "engine/nav/NavMeshAgent.h"
 
 namespace HarlGame {
 
@@ -23,6 +25,12 @@ class LuaHelper {
   static void FixGameFiles();
   // 1 on Android, 2 on iPhone, 0 elsewhere.
   static int GetRuntimePlatformId();
+  // `targetPosition` when the agent can walk there; otherwise where a straight walk towards it meets the
+  // mesh's edge, unless that is where the agent stands; otherwise the zero vector. Raises
+  // Engine::ArgumentError for a null agent.
+  static glm::vec3 GetNavClosestPoint(Engine::Nav::NavMeshAgent* agent, const glm::vec3& targetPosition);
+  // Selects the graphics quality level by index, the expensive changes included.
+  static void SetQualityLevel(int level);
 };
 
 }  // namespace HarlGame

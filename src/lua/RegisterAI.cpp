@@ -1,6 +1,7 @@
-// The behaviour-tree runtime as the scripts see it: the task status, the behaviour components, the stored
-// tree (external behaviour), shared variables, and the two Lua task types, which this registration also
-// makes available to stored trees.
+// The engine's AI and quality services as the scripts see them: the behaviour-tree runtime (the task
+// status, the behaviour components, the stored tree or external behaviour, shared variables, and the two
+// Lua task types, which this registration also makes available to stored trees), navigation (the mesh and
+// its agent) and the graphics quality levels.
 #include <string>
 #include <variant>
 
@@ -11,6 +12,9 @@
 #include "engine/GameObject.h"
 #include "engine/bt/Behavior.h"
 #include "engine/bt/SharedVariable.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/quality/QualitySettings.h"
 #include "lua/AIActionLua.h"
 #include "lua/RegistrationSupport.h"
 #include "lua/ScriptRegistrations.h"
@@ -135,6 +139,57 @@ void RegisterLuaTask(Binding::LuaState& lua, const char* name) {
       .StaticMethod("LoadLuaString", &T::LoadLuaString);
 }
 
+void RegisterNavigation(Binding::LuaState& lua) {
+  using Engine::Nav::NavMesh;
+  using Engine::Nav::NavMeshAgent;
+  Class<NavMesh>(lua, "Engine.NavMesh")
+      .StaticMethod("Load", [](std::span<const std::uint8_t> bytes) { NavMesh::Load(bytes); })
+      .StaticMethod("Clear", &NavMesh::Clear)
+      .StaticProperty("isLoaded", &NavMesh::IsLoaded)
+      .StaticMethod("SamplePosition", &NavMesh::SamplePosition);
+  Class<NavMeshAgent>(lua, "Engine.NavMeshAgent")
+      .Base<Engine::Behaviour>()
+      .StaticMethod("AddTo",
+                    [](Engine::GameObject* go) {
+                      if (go == nullptr) throw Engine::ArgumentError("AddTo: the game object is null");
+                      return go->AddComponent<NavMeshAgent>();
+                    })
+      .Field("speed", &NavMeshAgent::speed)
+      .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+      .Field("isStopped", &NavMeshAgent::isStopped)
+      .Method("SetDestination", &NavMeshAgent::SetDestination)
+      .Method("ResetPath", &NavMeshAgent::ResetPath)
+      .Property("hasPath", &NavMeshAgent::hasPath)
+      .Property("destination", [](const NavMeshAgent& self) { return self.destination(); })
+      .Property("remainingDistance", &NavMeshAgent::remainingDistance)
+      .Property("velocity", [](const NavMeshAgent& self) { return self.velocity(); });
+}
+
+void RegisterQualitySettings(Binding::LuaState& lua) {
+  using Engine::QualitySettings;
+  Class<QualitySettings>(lua, "Engine.QualitySettings")
+      .StaticProperty("names",
+                      [&lua] {
+                        Binding::LuaTable names = lua.NewTable();
+                        const auto levels = QualitySettings::names();
+                        for (std::size_t i = 0; i < levels.size(); ++i) {
+                          names.Set(static_cast<lua_Integer>(i + 1), levels[i]);
+                        }
+                        return names;
+                      })
+      .StaticMethod("GetQualityLevel", &QualitySettings::GetQualityLevel)
+      .StaticMethod("SetQualityLevel", [](int level) { QualitySettings::SetQualityLevel(level); })
+      .StaticMethod("SetQualityLevel",
+                    [](int level, bool expensive) { QualitySettings::SetQualityLevel(level, expensive); })
+      .StaticProperty("pixelLightCount", [] { return QualitySettings::Current().pixelLightCount; })
+      .StaticProperty("shadows", [] { return QualitySettings::Current().shadows; })
+      .StaticProperty("shadowDistance", [] { return QualitySettings::Current().shadowDistance; })
+      .StaticProperty("antiAliasing", [] { return QualitySettings::Current().antiAliasing; })
+      .StaticProperty("masterTextureLimit", [] { return QualitySettings::Current().masterTextureLimit; })
+      .StaticProperty("vSyncCount", [] { return QualitySettings::Current().vSyncCount; })
+      .StaticProperty("lodBias", [] { return QualitySettings::Current().lodBias; });
+}
+
 }  // namespace
 
 void RegisterAI(Binding::LuaState& lua) {
@@ -144,6 +199,8 @@ void RegisterAI(Binding::LuaState& lua) {
   RegisterLuaTask<AIActionLua>(lua, "AIActionLua");
   RegisterLuaTask<AIConditionalLua>(lua, "AIConditionalLua");
   RegisterLuaTaskTypes();
+  RegisterNavigation(lua);
+  RegisterQualitySettings(lua);
 }
 
 }  // namespace HarlGame

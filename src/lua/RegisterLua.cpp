@@ -1,8 +1,6 @@
 // The Lua host's own types as the scripts see them: LuaCoroutine, LuaBehaviour, LuaHelper and
 // EngineObjectExtention (registered), then Util (reached by name).
-//
-// LuaHelper's GetSdkManager, GetNavClosestPoint and SetQualityLevel are not offered yet: the platform
-// bridge, navigation and graphics quality levels do not exist in this host.
+// LuaHelper's GetSdkManager comes with the platform services' registration.
 #include <string_view>
 
 #include <lua.hpp>
@@ -44,7 +42,9 @@ void RegisterLuaHelper(Binding::LuaState& lua) {
   type.StaticMethod("GetResManager", &LuaHelper::GetResManager)
       .StaticMethod("SetLayerRecursive", &LuaHelper::SetLayerRecursive)
       .StaticMethod("FixGameFiles", &LuaHelper::FixGameFiles)
-      .StaticMethod("GetRuntimePlatformId", &LuaHelper::GetRuntimePlatformId);
+      .StaticMethod("GetNavClosestPoint", &LuaHelper::GetNavClosestPoint)
+      .StaticMethod("GetRuntimePlatformId", &LuaHelper::GetRuntimePlatformId)
+      .StaticMethod("SetQualityLevel", &LuaHelper::SetQualityLevel);
 }
 
 void RegisterEngineObjectExtention(Binding::LuaState& lua) {

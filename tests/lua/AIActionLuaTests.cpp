@@ -5,15 +5,14 @@
 #include <fstream>
 #include <string>
 
-#include "assets/RegisterAssets.h"
 #include "core/AppConst.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/bt/Behavior.h"
 #include "lua/AIActionLua.h"
+#include "lua/AppSurface.h"
 #include "lua/LuaApp.h"
 #include "lua/LuaScriptReader.h"
-#include "lua/ScriptRegistrations.h"
 #include "support/CoreFixture.h"
 
 namespace {
@@ -47,14 +46,6 @@ return M
 
 class LuaTaskTest : public TestSupport::CoreTest {
  protected:
-  static void SetUpTestSuite() {
-    LuaApp::AddRegistration(&HarlGame::RegisterEngine);
-    LuaApp::AddRegistration(&HarlGame::RegisterCore);
-    LuaApp::AddRegistration(&HarlGame::RegisterLua);
-    LuaApp::AddRegistration(&HarlGame::RegisterAssetsForLua);
-    LuaApp::AddRegistration(&HarlGame::RegisterAI);
-  }
-
   LuaTaskTest() {
     folder = std::filesystem::temp_directory_path() / ("harl-aitask-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
@@ -70,7 +61,7 @@ class LuaTaskTest : public TestSupport::CoreTest {
     std::filesystem::remove_all(folder);
   }
 
-  static Binding::LuaState& Lua() { return LuaApp::instance().LuaEnv(); }
+  static Binding::LuaState& Lua() { return LuaTest::AppLua(); }
 
   void Script(const std::string& path, const std::string& code) {
     const auto file = folder / "src" / path;

@@ -11,10 +11,12 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetPayloads.h"
+#include "engine/nav/NavMeshBuilder.h"
 
 namespace HarlPack {
 
@@ -30,7 +32,7 @@ struct Extension {
   const char* extension;
   AssetType type;
 };
-constexpr std::array<Extension, 15> kExtensions = {{
+constexpr std::array<Extension, 16> kExtensions = {{
     {".bytes", AssetType::TextAsset},
     {".txt", AssetType::TextAsset},
     {".json", AssetType::TextAsset},
@@ -42,6 +44,7 @@ constexpr std::array<Extension, 15> kExtensions = {{
     {".shader", AssetType::Shader},
     {".mat", AssetType::Material},
     {".tree", AssetType::BehaviourTree},
+    {".navmesh", AssetType::TextAsset},  // baked here; the text asset carries the navigation mesh
     {".object", AssetType::GameObject},
     {".scene", AssetType::Scene},
     {".ttf", AssetType::Font},
@@ -221,6 +224,75 @@ Bytes BehaviourTree(const fs::path& file) {
   return Payloads::EncodeBehaviourTree(tree);
 }
 
+// A walkable mesh as a source gives it: {"vertices": [[x, y, z], ...], "triangles": [i, j, k, ...]}.
+Engine::Nav::WalkableMesh Walkable(const fs::path& file, const Json& json, const glm::mat4& toWorld) {
+  if (!json.is_object()) Fail(file, "a walkable mesh is an object with 'vertices' and 'triangles'");
+  Engine::Nav::WalkableMesh mesh;
+  for (const Json& vertex : ArrayField(file, json, "vertices")) {
+    const auto v = Floats<3>(file, vertex, "vertices");
+    mesh.vertices.push_back(glm::vec3(toWorld * glm::vec4(v[0], v[1], v[2], 1.0f)));
+  }
+  for (const Json& index : ArrayField(file, json, "triangles")) {
+    if (!index.is_number_integer()) Fail(file, "'triangles' holds vertex indices");
+    mesh.triangles.push_back(index.get<int>());
+  }
+  return mesh;
+}
+
+// The walkable meshes of a scene: every object's "WalkableMesh" component (properties "vertices" and
+// "triangles" as above), placed by the object's transform and its parents'.
+void SceneWalkables(const fs::path& file, const Payloads::ObjectNode& node, const glm::mat4& parent,
+                    std::vector<Engine::Nav::WalkableMesh>& out) {
+  const glm::mat4 toWorld = glm::translate(parent, node.position) * glm::mat4_cast(node.rotation) *
+                            glm::scale(glm::mat4(1.0f), node.scale);
+  for (const Payloads::ComponentData& component : node.components) {
+    if (component.type != "WalkableMesh") continue;
+    Json mesh = Json::object();
+    for (const auto& [key, value] : component.properties) {
+      try {
+        mesh[key] = Json::parse(value);
+      } catch (const Json::exception&) {
+        Fail(file, fmt::format("the walkable mesh of '{}' has a bad '{}'", node.name, key));
+      }
+    }
+    out.push_back(Walkable(file, mesh, toWorld));
+  }
+  for (const Payloads::ObjectNode& child : node.children) SceneWalkables(file, child, toWorld, out);
+}
+
+// A navigation mesh source: {"scene": "Level.scene", "meshes": [walkable meshes], "settings": {...}}.
+Bytes NavMesh(const fs::path& file) {
+  const Json json = ReadJson(file);
+  if (!json.is_object()) Fail(file, "a navigation mesh source is a JSON object");
+  std::vector<Engine::Nav::WalkableMesh> meshes;
+  if (json.contains("scene")) {
+    const fs::path sceneFile = file.parent_path() / Text(file, json["scene"], "scene");
+    const Json scene = ReadJson(sceneFile);
+    for (const Json& root : ArrayField(sceneFile, scene, "roots")) {
+      SceneWalkables(sceneFile, ObjectNode(sceneFile, root, "GameObject", 1), glm::mat4(1.0f), meshes);
+    }
+  }
+  for (const Json& mesh : ArrayField(file, json, "meshes"))
+    meshes.push_back(Walkable(file, mesh, glm::mat4(1.0f)));
+  Engine::Nav::NavBuildSettings settings;
+  const Json& given = ObjectField(file, json, "settings");
+  const std::pair<const char*, float*> fields[] = {
+      {"cellSize", &settings.cellSize},           {"cellHeight", &settings.cellHeight},
+      {"agentHeight", &settings.agentHeight},     {"agentRadius", &settings.agentRadius},
+      {"agentMaxClimb", &settings.agentMaxClimb}, {"agentMaxSlope", &settings.agentMaxSlope},
+  };
+  for (const auto& [name, field] : fields) {
+    if (!given.contains(name)) continue;
+    if (!given[name].is_number()) Fail(file, fmt::format("'{}' must be a number", name));
+    *field = given[name].get<float>();
+  }
+  try {
+    return Engine::Nav::BakeNavMesh(meshes, settings);
+  } catch (const std::exception& e) {
+    Fail(file, e.what());
+  }
+}
+
 Bytes Scene(const fs::path& file) {
   const Json json = ReadJson(file);
   if (!json.is_object()) Fail(file, "a scene must be a JSON object with 'roots'");
@@ -353,6 +425,8 @@ Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file,
   asset.type = *type;
   switch (*type) {
     case AssetType::TextAsset:
+      asset.data = file.extension() == ".navmesh" ? NavMesh(file) : ReadFile(file);
+      break;
     case AssetType::Shader:
       asset.data = ReadFile(file);
       break;
