@@ -5,6 +5,7 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/ui/EventHandlers.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Engine::UI {
 
@@ -44,6 +45,7 @@ class Selectable : public Behaviour,
   Graphic* targetGraphic() const;
   void SetTargetGraphic(Graphic* graphic);
   SelectionState currentSelectionState() const;
+  RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(GetTransform()); }
   void Select();
 
   void OnPointerEnter(EventSystems::PointerEventData& eventData) override;
