@@ -32,11 +32,12 @@ TEST(UpdateCommandTest, ServesWithItsFaultSwitchesAndStopsOnEitherSignal) {
   folder.Write("res/Linux/a.abd", "bundle");
   for (const int signal : {SIGINT, SIGTERM}) {
     ServerProcess process({"update", "--root", folder.Root().string(), "--port", "0", "--fault",
-                           "/version.txt:status=404,times=1", "--status", "500"});
+                           "/version.txt:status=404,times=1", "--status", "500", "--one-at-a-time"});
     const std::string base = BaseUrlOf(process.ReadLineWith("update: serving "));
     ASSERT_FALSE(base.empty());
     EXPECT_EQ(process.ReadLine(), "update: fault rule /version.txt:status=404,times=1");
     EXPECT_EQ(process.ReadLine(), "update: fault rule *:status=500");
+    EXPECT_EQ(process.ReadLine(), "update: one file answer at a time");
     EXPECT_EQ(StatusOf(base + "/version.txt"), 404);
     EXPECT_EQ(StatusOf(base + "/version.txt"), 500);  // the per-path rule is used up; the global one stays
     EXPECT_NE(process.ReadLineWith(" GET /version.txt -> 500, "), "");

@@ -629,6 +629,7 @@ void UpdateServer::Start() {
   for (const auto& rule : impl.faults) impl.Log("update: fault rule " + FormatFaultRule(rule));
   if (impl.options.control)
     impl.Log("update: control paths under " + impl.baseUrl + std::string(kControlPrefix));
+  if (impl.options.oneAtATime) impl.Log("update: one file answer at a time");
   impl.loop.Run([&impl](asio::ip::tcp::socket socket) { impl.Accepted(std::move(socket)); });
 }
 
