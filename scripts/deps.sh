@@ -7,6 +7,7 @@ packages=(
   libpcre2-dev libutfcpp-dev libfmt-dev libsqlite3-dev libglm-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   libfreetype-dev fonts-wqy-microhei
+  libsndfile1-dev libopenal-dev libbullet-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb
   libconcurrentqueue-dev librecast-dev
 )

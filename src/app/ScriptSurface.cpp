@@ -13,6 +13,7 @@ void AddScriptSurface() {
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterCore);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterMotion);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterLibraries);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterNetForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAssetsForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAI);

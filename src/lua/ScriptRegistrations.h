@@ -14,5 +14,7 @@ void RegisterLua(Binding::LuaState& lua);
 void RegisterMotion(Binding::LuaState& lua);
 // The behaviour-tree runtime and its Lua tasks; after the asset types (it names the stored tree).
 void RegisterAI(Binding::LuaState& lua);
+// Physics, audio, scenes, resources, system information and the base library's lists (after RegisterEngine).
+void RegisterLibraries(Binding::LuaState& lua);
 
 }  // namespace HarlGame

@@ -1,0 +1,286 @@
+// The engine libraries beyond the scene graph as the scripts see them, under "Engine": collision queries
+// and their value types, and the lists the queries return. Queries that may find nothing return nil
+// (`local hit = Engine.Physics.Raycast(ray)`); lists are 0-based like the engine's own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "binding/Class.h"
+#include "engine/Application.h"
+#include "engine/Errors.h"
+#include "engine/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsQueries.h"
+#include "lua/RegistrationSupport.h"
+#include "lua/ScriptRegistrations.h"
+
+namespace HarlGame {
+
+namespace {
+
+using Binding::Class;
+
+// Adds the component to the object, or returns the one it has.
+template <class C>
+C* AddOrGet(Engine::GameObject* object, const char* function) {
+  if (object == nullptr) throw Engine::ArgumentError(std::string(function) + ": the object is null");
+  C* existing = object->GetComponent<C>();
+  return existing != nullptr ? existing : object->AddComponent<C>();
+}
+
+// A list of T as a script object: Count, Get/Set by 0-based index, Add, Insert, RemoveAt, Clear.
+template <class T>
+Class<std::vector<T>> RegisterList(Binding::LuaState& lua, std::string_view name) {
+  using List = std::vector<T>;
+  const auto check = [](const List& list, int index, const char* member) {
+    if (index < 0 || index >= static_cast<int>(list.size())) {
+      throw Engine::OutOfRangeError(std::string(member) + ": index " + std::to_string(index) +
+                                    " is outside 0.." + std::to_string(static_cast<int>(list.size()) - 1));
+    }
+  };
+  Class<List> type(lua, name);
+  type.StaticMethod("New", [] { return List{}; })
+      .Property("Count", [](const List& self) { return static_cast<int>(self.size()); })
+      .Method("Get",
+              [check](const List& self, int index) {
+                check(self, index, "Get");
+                return self[static_cast<std::size_t>(index)];
+              })
+      .Method("Set",
+              [check](List& self, int index, const T& value) {
+                check(self, index, "Set");
+                self[static_cast<std::size_t>(index)] = value;
+              })
+      .Method("Add", [](List& self, const T& value) { self.push_back(value); })
+      .Method("Insert",
+              [](List& self, int index, const T& value) {
+                if (index < 0 || index > static_cast<int>(self.size()))
+                  throw Engine::OutOfRangeError("Insert: index " + std::to_string(index) +
+                                                " is outside the list");
+                self.insert(self.begin() + index, value);
+              })
+      .Method("RemoveAt",
+              [check](List& self, int index) {
+                check(self, index, "RemoveAt");
+                self.erase(self.begin() + index);
+              })
+      .Method("Clear", [](List& self) { self.clear(); });
+  return type;
+}
+
+int GetLayerMask(lua_State* L) {
+  std::uint32_t mask = 0;
+  for (int i = 1; i <= lua_gettop(L); ++i) {
+    std::size_t length = 0;
+    const char* name = luaL_checklstring(L, i, &length);
+    const int layer = Engine::LayerMask::NameToLayer(std::string_view(name, length));
+    if (layer >= 0) mask |= 1u << layer;
+  }
+  lua_pushinteger(L, static_cast<lua_Integer>(mask));
+  return 1;
+}
+
+void RegisterQueryTypes(Binding::LuaState& lua) {
+  using Engine::Bounds;
+  using Engine::Plane;
+  using Engine::Ray;
+  using Engine::Ray2D;
+  Class<Ray>(lua, "Engine.Ray")
+      .StaticMethod(
+          "New", [](const glm::vec3& origin, const glm::vec3& direction) { return Ray(origin, direction); })
+      .Field("origin", &Ray::origin)
+      .Property(
+          "direction", [](const Ray& self) { return self.direction; },
+          [](Ray& self, const glm::vec3& direction) { self = Ray(self.origin, direction); })
+      .Method("GetPoint", &Ray::GetPoint);
+  Registration::UseOperators<Ray>(lua, "Engine.Ray", {});
+
+  Class<Ray2D>(lua, "Engine.Ray2D")
+      .StaticMethod(
+          "New", [](const glm::vec2& origin, const glm::vec2& direction) { return Ray2D(origin, direction); })
+      .Field("origin", &Ray2D::origin)
+      .Property(
+          "direction", [](const Ray2D& self) { return self.direction; },
+          [](Ray2D& self, const glm::vec2& direction) { self = Ray2D(self.origin, direction); })
+      .Method("GetPoint", &Ray2D::GetPoint);
+  Registration::UseOperators<Ray2D>(lua, "Engine.Ray2D", {});
+
+  Class<Plane>(lua, "Engine.Plane")
+      .StaticMethod("New", [](const glm::vec3& normal, float distance) { return Plane(normal, distance); })
+      .StaticMethod("New",
+                    [](const glm::vec3& normal, const glm::vec3& point) { return Plane(normal, point); })
+      .StaticMethod("New",
+                    [](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) { return Plane(a, b, c); })
+      .Field("normal", &Plane::normal)
+      .Field("distance", &Plane::distance)
+      .Property("flipped", &Plane::Flipped)
+      .Method("GetDistanceToPoint", &Plane::GetDistanceToPoint)
+      .Method("GetSide", &Plane::GetSide)
+      .Method("SameSide", &Plane::SameSide)
+      .Method("ClosestPointOnPlane", &Plane::ClosestPointOnPlane)
+      .Method("Raycast", &Plane::Raycast);
+  Registration::UseOperators<Plane>(lua, "Engine.Plane", {});
+
+  Class<Bounds>(lua, "Engine.Bounds")
+      .StaticMethod("New",
+                    [](const glm::vec3& center, const glm::vec3& size) { return Bounds(center, size); })
+      .StaticMethod("New", [] { return Bounds(); })
+      .Field("center", &Bounds::center)
+      .Field("extents", &Bounds::extents)
+      .Property("size", &Bounds::Size, &Bounds::SetSize)
+      .Property("min", &Bounds::Min)
+      .Property("max", &Bounds::Max)
+      .Method("SetMinMax", &Bounds::SetMinMax)
+      .Method("Contains", &Bounds::Contains)
+      .Method("Intersects", &Bounds::Intersects)
+      .Method("Encapsulate", [](Bounds& self, const glm::vec3& point) { self.Encapsulate(point); })
+      .Method("Encapsulate", [](Bounds& self, const Bounds& other) { self.Encapsulate(other); })
+      .Method("Expand", &Bounds::Expand)
+      .Method("ClosestPoint", &Bounds::ClosestPoint)
+      .Method("SqrDistance", &Bounds::SqrDistance)
+      .Method("IntersectRay", &Bounds::IntersectRay);
+  Registration::UseOperators<Bounds>(lua, "Engine.Bounds", {});
+
+  using Engine::LayerMask;
+  Class<LayerMask>(lua, "Engine.LayerMask")
+      .StaticMethod("New", [](std::uint32_t value) { return LayerMask{value}; })
+      .Field("value", &LayerMask::value)
+      .StaticMethod("NameToLayer", &LayerMask::NameToLayer)
+      .StaticMethod("LayerToName", &LayerMask::LayerToName)
+      .StaticMethod("SetLayerName", &LayerMask::SetLayerName);
+  Registration::AddLuaFunction(lua, "Engine.LayerMask", "GetMask", &GetLayerMask);
+
+  using Engine::RaycastHit;
+  Class<RaycastHit>(lua, "Engine.RaycastHit")
+      .Property("collider", [](const RaycastHit& self) { return self.collider; })
+      .Property("transform", &RaycastHit::GetTransform)
+      .Property("point", [](const RaycastHit& self) { return self.point; })
+      .Property("normal", [](const RaycastHit& self) { return self.normal; })
+      .Property("distance", [](const RaycastHit& self) { return self.distance; })
+      .Property("triangleIndex", [](const RaycastHit& self) { return self.triangleIndex; });
+  RegisterList<int>(lua, "Engine.Collections.IntList");
+  RegisterList<RaycastHit>(lua, "Engine.Collections.RaycastHitList");
+  RegisterList<Engine::Handle<Engine::Collider>>(lua, "Engine.Collections.ColliderList");
+
+  using Engine::QueryTriggerInteraction;
+  Binding::Enum<QueryTriggerInteraction>(lua, "Engine.QueryTriggerInteraction")
+      .Value("UseGlobal", QueryTriggerInteraction::UseGlobal)
+      .Value("Ignore", QueryTriggerInteraction::Ignore)
+      .Value("Collide", QueryTriggerInteraction::Collide);
+}
+
+void RegisterColliders(Binding::LuaState& lua) {
+  RegisterList<glm::vec3>(lua, "Engine.Collections.Vector3List");
+  using Engine::Collider;
+  Class<Collider>(lua, "Engine.Collider")
+      .Base<Engine::Behaviour>()
+      .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
+      .Property("bounds", &Collider::bounds)
+      .Method("Raycast", &Collider::Raycast);
+
+  using Engine::BoxCollider;
+  Class<BoxCollider>(lua, "Engine.BoxCollider")
+      .Base<Collider>()
+      .StaticMethod("Create",
+                    [](Engine::GameObject* go) { return AddOrGet<BoxCollider>(go, "BoxCollider.Create"); })
+      .Property("center", &BoxCollider::center, &BoxCollider::SetCenter)
+      .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
+
+  using Engine::SphereCollider;
+  Class<SphereCollider>(lua, "Engine.SphereCollider")
+      .Base<Collider>()
+      .StaticMethod(
+          "Create",
+          [](Engine::GameObject* go) { return AddOrGet<SphereCollider>(go, "SphereCollider.Create"); })
+      .Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
+      .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
+
+  using Engine::CapsuleCollider;
+  Class<CapsuleCollider>(lua, "Engine.CapsuleCollider")
+      .Base<Collider>()
+      .StaticMethod(
+          "Create",
+          [](Engine::GameObject* go) { return AddOrGet<CapsuleCollider>(go, "CapsuleCollider.Create"); })
+      .Property("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter)
+      .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius)
+      .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight)
+      .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection);
+
+  using Engine::MeshCollider;
+  Class<MeshCollider>(lua, "Engine.MeshCollider")
+      .Base<Collider>()
+      .StaticMethod("Create",
+                    [](Engine::GameObject* go) { return AddOrGet<MeshCollider>(go, "MeshCollider.Create"); })
+      .Method("SetTriangles", [](MeshCollider& self, const std::vector<glm::vec3>& vertices,
+                                 const std::vector<int>& indices) {
+        std::vector<std::uint32_t> checked;
+        for (int index : indices) {
+          if (index < 0) throw Engine::ArgumentError("SetTriangles: negative index");
+          checked.push_back(static_cast<std::uint32_t>(index));
+        }
+        self.SetTriangles(vertices, std::move(checked));
+      });
+}
+
+void RegisterPhysics(Binding::LuaState& lua) {
+  using Engine::PhysicsQueries;
+  using Engine::Ray;
+  using Mask = std::uint32_t;
+  constexpr Mask kDefault = Engine::LayerMask::kDefaultRaycastLayers;
+  constexpr float kInf = PhysicsQueries::kInfinity;
+  Class<PhysicsQueries>(lua, "Engine.Physics")
+      .StaticProperty("autoSyncTransforms", &Engine::Physics::autoSyncTransforms,
+                      &Engine::Physics::SetAutoSyncTransforms)
+      .StaticProperty("queriesHitTriggers", &PhysicsQueries::queriesHitTriggers,
+                      &PhysicsQueries::SetQueriesHitTriggers)
+      .StaticProperty("DefaultRaycastLayers", [] { return kDefault; })
+      .StaticProperty("AllLayers", [] { return Engine::LayerMask::kAllLayers; })
+      .StaticProperty("IgnoreRaycastLayer", [] { return 1u << Engine::LayerMask::kIgnoreRaycastLayer; })
+      .StaticMethod("SyncTransforms", &PhysicsQueries::SyncTransforms)
+      .StaticMethod("Raycast", [](const Ray& ray) { return PhysicsQueries::Raycast(ray, kInf, kDefault); })
+      .StaticMethod("Raycast",
+                    [](const Ray& ray, float max) { return PhysicsQueries::Raycast(ray, max, kDefault); })
+      .StaticMethod("Raycast", [](const Ray& ray, float max,
+                                  Mask mask) { return PhysicsQueries::Raycast(ray, max, mask); })
+      .StaticMethod("Raycast", &PhysicsQueries::Raycast)
+      .StaticMethod("RaycastAll",
+                    [](const Ray& ray) { return PhysicsQueries::RaycastAll(ray, kInf, kDefault); })
+      .StaticMethod("RaycastAll",
+                    [](const Ray& ray, float max) { return PhysicsQueries::RaycastAll(ray, max, kDefault); })
+      .StaticMethod("RaycastAll", [](const Ray& ray, float max,
+                                     Mask mask) { return PhysicsQueries::RaycastAll(ray, max, mask); })
+      .StaticMethod("RaycastAll", &PhysicsQueries::RaycastAll)
+      .StaticMethod("SphereCast",
+                    [](const Ray& ray, float radius) {
+                      return PhysicsQueries::SphereCast(ray, radius, kInf, kDefault);
+                    })
+      .StaticMethod("SphereCast",
+                    [](const Ray& ray, float radius, float max) {
+                      return PhysicsQueries::SphereCast(ray, radius, max, kDefault);
+                    })
+      .StaticMethod("SphereCast",
+                    [](const Ray& ray, float radius, float max, Mask mask) {
+                      return PhysicsQueries::SphereCast(ray, radius, max, mask);
+                    })
+      .StaticMethod("SphereCast", &PhysicsQueries::SphereCast)
+      .StaticMethod(
+          "OverlapSphere",
+          [](const glm::vec3& center, float radius) { return PhysicsQueries::OverlapSphere(center, radius); })
+      .StaticMethod("OverlapSphere",
+                    [](const glm::vec3& center, float radius, Mask mask) {
+                      return PhysicsQueries::OverlapSphere(center, radius, mask);
+                    })
+      .StaticMethod("OverlapSphere", &PhysicsQueries::OverlapSphere);
+}
+
+}  // namespace
+
+void RegisterLibraries(Binding::LuaState& lua) {
+  RegisterQueryTypes(lua);
+  RegisterColliders(lua);
+  RegisterPhysics(lua);
+}
+
+}  // namespace HarlGame

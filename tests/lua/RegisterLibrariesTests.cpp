@@ -1,0 +1,71 @@
+// The engine libraries through real Lua: each script builds a small world and asserts what it sees.
+#include <gtest/gtest.h>
+
+#include "lua/ScriptFixture.h"
+
+namespace {
+
+class RegisterLibrariesTest : public LuaTest::ScriptTest {
+ protected:
+  RegisterLibrariesTest() {
+    HarlGame::RegisterLibraries(lua);
+    Run(R"lua(
+      V3 = Engine.Vector3
+      function near(a, b, what) assert(math.abs(a - b) < 1e-3, (what or "") .. ": " .. a .. " ~= " .. b) end
+    )lua");
+  }
+};
+
+TEST_F(RegisterLibrariesTest, PhysicsQueriesAndTheirTypes) {
+  Run(R"lua(
+    local go = Engine.GameObject.New("crate")
+    go.layer = 8
+    local box = Engine.BoxCollider.Create(go)
+    assert(Engine.BoxCollider.Create(go) == box)
+    box.size = V3.New(2, 2, 2)
+    local ball = Engine.SphereCollider.Create(Engine.GameObject.New("ball"))
+    ball.transform.position = V3.New(0, 5, 0)
+    ball.isTrigger = true
+
+    local down = Engine.Ray.New(V3.New(0, 10, 0), V3.New(0, -3, 0))
+    assert(down.direction == V3.New(0, -1, 0))
+    local hit = Engine.Physics.Raycast(down)
+    assert(hit.collider == ball and hit.transform == ball.transform)
+    near(hit.distance, 4.5, "ball distance")
+    hit = Engine.Physics.Raycast(down, 100, Engine.LayerMask.GetMask("Default", "Nowhere"),
+                                 Engine.QueryTriggerInteraction.Ignore)
+    assert(hit == nil)
+    hit = Engine.Physics.Raycast(down, 100, 1 << 8)
+    assert(hit.collider == box and hit.point == V3.New(0, 1, 0) and hit.normal == V3.up)
+    assert(Engine.Physics.Raycast(down, 3) == nil)
+
+    local all = Engine.Physics.RaycastAll(down)
+    assert(all.Count == 2 and all:Get(0).collider == ball and all:Get(1).collider == box)
+    assert(not pcall(all.Get, all, 2))
+    assert(Engine.Physics.OverlapSphere(V3.zero, 0.1).Count == 1)
+    assert(Engine.Physics.SphereCast(Engine.Ray.New(V3.New(1.4, 10, 0), V3.down), 0.5, 20, 1 << 8) ~= nil)
+
+    Engine.Physics.autoSyncTransforms = false
+    ball.transform.position = V3.New(50, 0, 0)
+    assert(Engine.Physics.Raycast(down).collider == ball)
+    Engine.Physics.SyncTransforms()
+    assert(Engine.Physics.Raycast(down).collider == box)
+
+    local verts, tris = Engine.Collections.Vector3List.New(), Engine.Collections.IntList.New()
+    verts:Add(V3.New(-1, 0, -1)); verts:Add(V3.New(1, 0, -1)); verts:Add(V3.New(0, 0, 1))
+    for _, i in ipairs({0, 2, 1}) do tris:Add(i) end
+    local mesh = Engine.MeshCollider.Create(Engine.GameObject.New("floor"))
+    mesh:SetTriangles(verts, tris)
+    near(mesh:Raycast(Engine.Ray.New(V3.New(0, 3, 0), V3.down), 10).distance, 3, "mesh")
+
+    local plane = Engine.Plane.New(V3.up, V3.New(0, 1, 0))
+    near(plane:Raycast(down), 9, "plane")
+    local bounds = Engine.Bounds.New(V3.zero, V3.New(2, 2, 2))
+    assert(bounds:Contains(V3.New(1, 1, 1)) and bounds.max == V3.one)
+    near(bounds:IntersectRay(down), 9, "bounds")
+    assert(box.bounds == bounds)
+    assert(Engine.LayerMask.NameToLayer("Water") == 4 and Engine.LayerMask.LayerToName(5) == "UI")
+  )lua");
+}
+
+}  // namespace
