@@ -140,6 +140,17 @@ TEST_F(BundleBuilderTest, RefusesBadSourcesWithTheFileNamed) {
        "outside the 2x2 image"},
       {"bad JSON", [](const fs::path& src) { WriteText(src / "A/O.object", "{"); },
        "O.object: is not valid JSON"},
+      {"clip of an unknown wrap mode",
+       [](const fs::path& src) {
+         WriteText(src / "A/Walk.anim.bytes", R"({"format": "harl-clip", "version": 1, "wrapMode": "Bounce"})");
+       },
+       "Walk.anim.bytes: harl-clip: 'wrapMode' has no wrap mode \"Bounce\""},
+      {"controller with a transition to nowhere",
+       [](const fs::path& src) {
+         WriteText(src / "A/Hero.controller", R"({"format": "harl-controller", "version": 1, "layers": [
+           {"states": [{"name": "Idle", "clip": "idle"}], "transitions": [{"from": "Idle", "to": "Run"}]}]})");
+       },
+       "has no state \"Run\""},
       {"unknown dependency",
        [](const fs::path& src) {
          WriteText(src / "A/x.txt", "x");

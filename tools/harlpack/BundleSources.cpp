@@ -15,6 +15,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/AnimationJson.h"
 #include "engine/assets/AssetPayloads.h"
 #include "engine/nav/NavMeshBuilder.h"
 
@@ -32,13 +33,15 @@ struct Extension {
   const char* extension;
   AssetType type;
 };
-constexpr std::array<Extension, 16> kExtensions = {{
+constexpr std::array<Extension, 18> kExtensions = {{
     {".bytes", AssetType::TextAsset},
     {".txt", AssetType::TextAsset},
     {".json", AssetType::TextAsset},
     {".lua", AssetType::TextAsset},
     {".xml", AssetType::TextAsset},
     {".csv", AssetType::TextAsset},
+    {".anim", AssetType::TextAsset},        // an animation clip's source form, checked when built
+    {".controller", AssetType::TextAsset},  // an animator controller's source form, checked when built
     {".png", AssetType::Texture2D},
     {".wav", AssetType::AudioClip},
     {".shader", AssetType::Shader},
@@ -416,6 +419,29 @@ bool IsAssetExtension(const std::string& extension) {
   return TypeOf(extension).has_value();
 }
 
+// Clips and controllers travel as their text; a malformed one is refused here rather than in the game.
+void CheckAnimationSource(const fs::path& file, const Bytes& data) {
+  // "Walk.anim", or "Walk.anim.bytes" for a script's text asset load (which adds ".bytes").
+  std::string kind = file.extension().string();
+  if (kind == ".bytes") kind = file.stem().extension().string();
+  if (kind != ".anim" && kind != ".controller") return;
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  std::string error;
+  if (kind == ".anim") {
+    const auto parsed = Engine::ParseAnimationClip(text);
+    error = parsed.error;
+    Engine::Object::DestroyImmediate(parsed.value);
+  } else {
+    // The clips are other assets, found by name when the game loads the controller: any name passes here.
+    Engine::AnimationClip* standIn = Engine::AnimationClip::Create("stand-in");
+    const auto parsed = Engine::ParseAnimatorController(text, [standIn](std::string_view) { return standIn; });
+    error = parsed.error;
+    Engine::Object::DestroyImmediate(parsed.value);
+    Engine::Object::DestroyImmediate(standIn);
+  }
+  if (!error.empty()) Fail(file, error);
+}
+
 Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file,
                                                 const std::optional<fs::path>& sprites) {
   const auto type = TypeOf(file.extension().string());
@@ -426,6 +452,7 @@ Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file,
   switch (*type) {
     case AssetType::TextAsset:
       asset.data = file.extension() == ".navmesh" ? NavMesh(file) : ReadFile(file);
+      CheckAnimationSource(file, asset.data);
       break;
     case AssetType::Shader:
       asset.data = ReadFile(file);

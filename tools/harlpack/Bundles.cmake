@@ -7,7 +7,7 @@ add_library(harlpack_bundles STATIC
 target_include_directories(harlpack_bundles PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(harlpack_bundles
   PUBLIC Harl::assets
-  PRIVATE Harl::engine_nav
+  PRIVATE Harl::engine_nav Harl::engine_anim
   PRIVATE Harl::warnings fmt::fmt nlohmann_json::nlohmann_json PkgConfig::STB glm::glm)
 target_sources(harlpack PRIVATE ${CMAKE_CURRENT_LIST_DIR}/BundlesCommand.cpp)
 target_link_libraries(harlpack PRIVATE harlpack_bundles)

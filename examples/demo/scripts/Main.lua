@@ -2,6 +2,7 @@
 local Login = require("game.Login")
 local Content = require("game.Content")
 local Version = require("game.Version")
+local Motion = require("game.Motion")
 require("game.Network")
 
 Main = {}
@@ -11,6 +12,7 @@ local finished = false
 function Main.Init()
   print("[demo] Main.Init: " .. Version)
   Content.Start()
+  Motion.Start()
   Login.Start()
   return true
 end
@@ -21,7 +23,8 @@ end
 
 function Main.Update()
   Login.Update()
-  if not finished and Login.Done() and Content.Done() then
+  Motion.Update()
+  if not finished and Login.Done() and Content.Done() and Motion.Done() then
     finished = true
     print(string.format("[demo] all done after %d frames; quitting", Engine.Time.frameCount))
     Engine.Application.Quit()

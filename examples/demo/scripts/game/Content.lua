@@ -1,4 +1,7 @@
--- Loads a scene-object template and a text asset from the bundles, uses them, and gives them back.
+-- Loads a scene-object template and a text asset from the bundles, shows the one (tweened in) and prints the
+-- other, and gives them back.
+local Motion = require("game.Motion")
+
 local Content = {}
 
 local panelOp, motdOp
@@ -12,6 +15,7 @@ function Content.Start()
     while not (panelOp.isDone and motdOp.isDone) do coroutine.yield() end
     local panel = panelOp.asset:Instantiate()
     print(string.format("[demo] loaded %s with %d children", panel.name, panel.transform.childCount))
+    Motion.ShowPanel(panel)
     print("[demo] message of the day: " .. motdOp.asset.buffer)
     coroutine.yield(Engine.WaitForSeconds.New(0.2))
     resources:UnloadRes("UI/WelcomePanel", 1, false)

@@ -2,6 +2,7 @@
 -- exchanges a few echo messages, and asks how many heartbeats the server has seen before it reports itself
 -- done.
 local P = require("game.Protocol")
+local Motion = require("game.Motion")
 local ByteBuffer = HarlGame.Network.ByteBuffer
 
 local Login = {}
@@ -50,6 +51,7 @@ function Login.OnMessage(key, buffer)
   elseif key == P.SC_LOGIN then
     local result, player, greeting = buffer:ReadInt32(), buffer:ReadInt32(), buffer:ReadUTF8()
     print(string.format("[demo] login result %d, player %d: %s", result, player, greeting))
+    Motion.OnLogin()
     state = "echoing"
     send(P.CS_ECHO, function(b) b:WriteUTF8("echo 1") end)
   elseif key == P.SC_ECHO then
