@@ -86,6 +86,16 @@ bool IsStaged(const std::string& name, std::int64_t size) {
 }
 
 bool Commit(const std::vector<std::string>& names, std::string& error) {
+  // A rename cannot put a file where a folder stands: find that before the record decides the new version,
+  // so the old one stays whole.
+  const std::string external = ResInstall::ExternalFolder();
+  for (const std::string& name : names) {
+    std::error_code ec;
+    if (fs::is_directory(external + name, ec)) {
+      error = fmt::format("a folder stands where {0} goes", external + name);
+      return false;
+    }
+  }
   AssetBundleMD5Infos record;
   for (const std::string& name : names) record.AddAssetBundleMD5(name, "", 0);
   if (!ResInstall::InstallChecksumList(CommitRecordPath(), record, error)) return false;

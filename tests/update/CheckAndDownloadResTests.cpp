@@ -18,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "update/ResDownloadPanel.h"
+#include "update/ResStaging.h"
 
 namespace UpdateTesting {
 namespace {
@@ -371,6 +372,37 @@ TEST_F(CheckAndDownloadResTest, ABundleThatCannotBeWrittenEndsTheRunLikeAStall) 
             Bytes({'o', 'l', 'd', ' ', 'm', 'a', 'n', 'i', 'f', 'e', 's', 't'}));
   EXPECT_EQ(Names(AssetBundleMD5Infos(ReadBytes(External() / "assetbundlemd5.txt.tmp"))),
             std::vector<std::string>{"b1.abd"});
+}
+
+// A folder where a new bundle goes in the bundle folder is found before anything moves: the update fails
+// with the old version whole and every bundle staged, so the next run only has to install.
+TEST_F(CheckAndDownloadResTest, AnInstallThatCannotMoveABundleIntoPlaceLeavesTheOldVersion) {
+  Serve({{"b1.abd", 2000, 2}, {"b2.abd", 2000, 2}});
+  InstallOldUpdate();
+  fs::create_directories(External() / "b2.abd" / "inside");
+
+  ASSERT_TRUE(RunToEnd(Start()));
+
+  EXPECT_EQ(console.Texts(Engine::LogType::Error),
+            std::vector<std::string>{"Install resource update failed, err:a folder stands where " +
+                                     (External() / "b2.abd").string() + " goes"});
+  EXPECT_FALSE(fs::exists(External() / "b1.abd"));
+  EXPECT_EQ(ReadBytes(External() / "Linux"),
+            Bytes({'o', 'l', 'd', ' ', 'm', 'a', 'n', 'i', 'f', 'e', 's', 't'}));
+  EXPECT_FALSE(fs::exists(HarlGame::ResStaging::CommitRecordPath()));
+  EXPECT_EQ(Names(AssetBundleMD5Infos(ReadBytes(External() / "assetbundlemd5.txt.tmp"))),
+            (std::vector<std::string>{"b1.abd", "b2.abd"}));
+
+  EXPECT_EQ(BundlesServed(AppConst::ResVersion, {"b1.abd", "b2.abd"}).size(), 2u);
+  fs::remove_all(External() / "b2.abd");
+  console.Clear();
+  served.clear();
+  host = RecordingHost();
+  host.dUrl = Url("/res/Linux/");
+  ASSERT_TRUE(RunToEnd(Start()));
+  EXPECT_TRUE(console.Texts(Engine::LogType::Error).empty());
+  EXPECT_EQ(ReadBytes(External() / "b2.abd"), Content(2000, 2));
+  EXPECT_TRUE(BundlesServed(AppConst::ResVersion, {}).empty());
 }
 
 // The real controller's prompt: skipped on a local-area network, asked and answered through the dialog on
