@@ -1,8 +1,12 @@
 #include "binding/LuaState.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
 
 #include "binding/detail/Objects.h"
 #include "binding/detail/Thunk.h"
@@ -41,12 +45,16 @@ namespace {
 using Detail::Data;
 using Detail::StateData;
 
-// Ends the process instead of raising a memory error: see the header.
-void* Allocate(void*, void* block, std::size_t, std::size_t size) {
+// Ends the process instead of raising a memory error: see the header. Counts what it hands out (`counter`
+// is the state's allocatedSinceStep), so that Tick can step the collector by as much.
+void* Allocate(void* counter, void* block, std::size_t oldSize, std::size_t size) {
   if (size == 0) {
     std::free(block);
     return nullptr;
   }
+  // For a new block Lua passes the kind of object in oldSize, not a size.
+  const std::size_t before = block == nullptr ? 0 : oldSize;
+  if (size > before) *static_cast<std::size_t*>(counter) += size - before;
   void* resized = std::realloc(block, size);
   if (resized == nullptr) {
     std::fputs("[error] Lua: out of memory\n", stderr);
@@ -112,9 +120,35 @@ int SearchModule(lua_State* L) {
 
 std::atomic<std::uint64_t> g_nextSerial{1};
 
+// One incremental step, as large as the automatic collector would have made for what was allocated.
 int StepCollector(lua_State* L) {
-  lua_gc(L, LUA_GCSTEP, 0);
+  StateData& data = Data(L);
+  const std::size_t kilobytes = std::exchange(data.allocatedSinceStep, 0) / 1024;
+  if (!data.collectorStoppedByScript) {
+    lua_gc(L, LUA_GCSTEP,
+           static_cast<int>(std::min<std::size_t>(kilobytes, std::numeric_limits<int>::max())));
+  }
   return 0;
+}
+
+// collectgarbage (upvalue 1 = the standard one): "stop", "restart" and "isrunning" are about the steps
+// of Tick, since the automatic collector never runs; every other option is the standard one.
+int CollectGarbage(lua_State* L) {
+  const char* option = luaL_optstring(L, 1, "collect");
+  StateData& data = Data(L);
+  if (std::strcmp(option, "stop") == 0 || std::strcmp(option, "restart") == 0) {
+    data.collectorStoppedByScript = option[0] == 's';
+    lua_pushinteger(L, 0);
+    return 1;
+  }
+  if (std::strcmp(option, "isrunning") == 0) {
+    lua_pushboolean(L, !data.collectorStoppedByScript);
+    return 1;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
 }
 
 int PushTraceback(lua_State* L) {
@@ -133,8 +167,12 @@ void CallProtected(lua_State* L, lua_CFunction function, void* argument, int res
 }  // namespace
 
 LuaState::LuaState() : m_data(std::make_unique<StateData>()) {
-  lua_State* L = lua_newstate(&Allocate, nullptr);
+  lua_State* L = lua_newstate(&Allocate, &m_data->allocatedSinceStep);
   if (L == nullptr) throw Engine::Error("cannot create a Lua state");
+  // A collection step runs finalisers, and a script's finaliser may raise: from an allocation made by C++
+  // code that error would unwind host frames or find no handler at all. So the collector never runs by
+  // itself; Tick steps it under lua_pcall (and scripts may still collect from inside their own code).
+  lua_gc(L, LUA_GCSTOP, 0);
   lua_atpanic(L, &Panic);
   m_data->L = L;
   m_data->serial = g_nextSerial++;
@@ -144,6 +182,9 @@ LuaState::LuaState() : m_data(std::make_unique<StateData>()) {
   luaL_openlibs(L);
   lua_pushcfunction(L, &Print);
   lua_setglobal(L, "print");
+  lua_getglobal(L, "collectgarbage");
+  lua_pushcclosure(L, &CollectGarbage, 1);
+  lua_setglobal(L, "collectgarbage");
 
   lua_newtable(L);
   lua_createtable(L, 0, 1);

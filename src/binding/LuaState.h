@@ -7,7 +7,11 @@
 // References (LuaTable, LuaFunction, callbacks) may be dropped on any thread; see binding/Ref.h.
 //
 // Memory: the state's allocator ends the process when the system is out of memory instead of raising a Lua
-// memory error, so an allocation inside the binding's own frames can never unwind through C++ code.
+// memory error, so an allocation inside the binding's own frames can never unwind through C++ code. For the
+// same reason the collector never runs by itself (its finalisers may raise): Tick steps it, by as much as
+// was allocated since the last Tick, so garbage made during a frame is collected from the frame's end on.
+// Scripts may still collect from their own code (collectgarbage "collect" or "step"), where an error is
+// theirs; collectgarbage "stop" and "restart" pause and resume the steps of Tick.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,7 +75,9 @@ class LuaState {
   }
 
   // Per-frame housekeeping: frees the references dropped on other threads since the last tick, then runs
-  // one incremental step of the garbage collector. Throws LuaError when a script's finaliser fails.
+  // one incremental step of the garbage collector, sized by what was allocated since the last tick, under
+  // lua_pcall. Throws LuaError when a script's finaliser fails (the step ends there; the rest of the
+  // pending finalisers run in later ticks).
   void Tick();
 
   // The traceback of the state's main thread where it currently stands ("stack traceback:\n\t...").

@@ -33,6 +33,12 @@ struct Host {
     const std::vector<std::string> names(3, std::string(64, 'x'));
     for (int i = 1; i <= count; ++i) callback(i);
   }
+  // Calls back into Lua with a fresh string, holding heap objects across the call.
+  static std::string Relay(const std::string& text, const Binding::LuaFunction& function) {
+    const Sentinel sentinel;
+    const std::string held = text + ", held by the host across the call";
+    return function.Call<std::string>(held);
+  }
   static void Fail(const std::string& message) {
     const Sentinel sentinel;
     const std::string detail = message + " (with a long enough detail to live on the heap)";
@@ -55,6 +61,7 @@ class ErrorBoundaryTest : public BindingTest::EngineTest {
     EngineTest::SetUp();
     Binding::Class<Host>(lua, "Host")
         .StaticMethod("Each", &Host::Each)
+        .StaticMethod("Relay", &Host::Relay)
         .StaticMethod("Fail", &Host::Fail)
         .StaticEvent("ticked", &g_ticked);
   }
@@ -134,6 +141,52 @@ TEST_F(ErrorBoundaryTest, LuaErrorInACallbackCalledFromTheHostReachesTheConsole)
   EXPECT_EQ(lines[0].text.rfind("Runner.OnUpdate: listener:5: listener failed on 2\nstack traceback:", 0), 0u)
       << lines[0].text;
   EXPECT_NE(lines[0].text.find("in function <listener:3>"), std::string::npos) << lines[0].text;
+}
+
+TEST_F(ErrorBoundaryTest, ARaisingFinaliserNeverUnwindsHostCode) {
+  // Garbage with failing finalisers, made while the host pushes arguments outside any protected call and
+  // while host frames with live objects sit between two Lua calls: a collection step started by any of
+  // those allocations would raise through them.
+  lua.Run(R"(
+    function garbage(text)
+      for i = 1, 16 do setmetatable({}, {__gc = function() error("finaliser failed") end}) end
+      return text .. "!"
+    end
+    function relayMany(count)
+      local last
+      for i = 1, count do last = Host.Relay("call " .. i, garbage) end
+      return last
+    end
+  )",
+          "=gc");
+  EXPECT_EQ(lua.Run<std::string>("return relayMany(3000)", "=relay"),
+            "call 3000, held by the host across the call!");
+  const auto garbage = lua.GetGlobal<Binding::LuaFunction>("garbage");
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text(100, static_cast<char>('a' + i % 26));
+    ASSERT_EQ(garbage.Call<std::string>(text), text + "!");
+  }
+
+  // The finalisers run in the per-frame tick, which reports their errors as LuaError.
+  int failures = 0;
+  for (int tick = 0; tick < 20; ++tick) {
+    try {
+      lua.Tick();
+    } catch (const Binding::LuaError& error) {
+      EXPECT_NE(error.Message().find("finaliser failed"), std::string::npos) << error.Message();
+      ++failures;
+    }
+  }
+  EXPECT_GT(failures, 0);
+  // A script may still pause the steps, and collect on its own, where the error is its own.
+  EXPECT_TRUE(lua.Run<bool>(R"(
+    collectgarbage("stop")
+    local paused = not collectgarbage("isrunning")
+    collectgarbage("restart")
+    local ok, message = pcall(collectgarbage, "collect")
+    return paused and collectgarbage("isrunning") and not ok and message:find("finaliser failed") ~= nil
+  )",
+                            "=script"));
 }
 
 }  // namespace

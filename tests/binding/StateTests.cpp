@@ -177,7 +177,7 @@ TEST(LuaStateTest, TracebackShowsWhereTheScriptStands) {
 
 TEST(LuaStateTest, TickCollectsGarbageStepByStepAndReportsAFailingFinaliser) {
   Binding::LuaState lua;
-  lua.Run("collectgarbage('stop') setmetatable({}, {__gc = function() collected = true end})", "=test");
+  lua.Run("setmetatable({}, {__gc = function() collected = true end})", "=test");
   for (int tick = 0; tick < 10000 && !lua.GetGlobal<bool>("collected"); ++tick) lua.Tick();
   EXPECT_TRUE(lua.GetGlobal<bool>("collected"));
 

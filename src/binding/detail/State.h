@@ -58,6 +58,10 @@ struct StateData {
   std::vector<std::unique_ptr<Owned>> owned;
   int objectCacheRef = LUA_NOREF;  // weak-valued table: object key -> its one userdata
   int moduleSearchers = 0;         // added to package.searchers so far
+  // The collector: bytes the allocator handed out since the last Tick, which sizes that Tick's step, and
+  // whether a script asked for it to stop (collectgarbage "stop"/"restart" only set this).
+  std::size_t allocatedSinceStep = 0;
+  bool collectorStoppedByScript = false;
 
   template <class T, class... A>
   T* Own(A&&... args) {

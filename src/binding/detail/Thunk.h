@@ -13,9 +13,8 @@
 //   3. finish  back in the outer function, where every local is trivially destructible: raise the pushed
 //              message with lua_error, or push the result and destroy it.
 // Result pushes that can fail (finding a class, allocating a shared owner) are done in step 2 (Prepare), so
-// that the push in step 3 cannot throw. Allocation cannot raise (see LuaState.h). What remains is Lua 5.3's
-// rule that an error in a script's own __gc metamethod surfaces from whichever allocation started the
-// collection step: scripts must not raise in finalisers.
+// that the push in step 3 cannot throw. Allocation cannot raise (see LuaState.h), and it never starts a
+// collection step, whose script finalisers could raise: the collector runs only under lua_pcall.
 #include <cassert>
 #include <memory>
 #include <new>
