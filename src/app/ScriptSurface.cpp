@@ -17,6 +17,7 @@ void AddScriptSurface() {
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterNetForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAssetsForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAI);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterRender);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterPlatformForLua);
 }
 

@@ -31,10 +31,12 @@ void RegisterEngineAssets(Binding::LuaState& lua) {
         const auto bytes = self.bytes();
         return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
       });
-  Binding::Class<Engine::Texture2D>(lua, "Engine.Texture2D")
-      .Property("name", [](const Engine::Texture2D& self) { return self.GetName(); })
-      .Property("width", &Engine::Texture2D::width)
-      .Property("height", &Engine::Texture2D::height);
+  // The base of 2D and render textures (the renderer's registration adds render textures).
+  Binding::Class<Engine::Texture>(lua, "Engine.Texture")
+      .Property("name", [](const Engine::Texture& self) { return self.GetName(); })
+      .Property("width", &Engine::Texture::width)
+      .Property("height", &Engine::Texture::height);
+  Binding::Class<Engine::Texture2D>(lua, "Engine.Texture2D").Base<Engine::Texture>();
   Binding::Class<Engine::Sprite>(lua, "Engine.Sprite")
       .Property("name", [](const Engine::Sprite& self) { return self.GetName(); })
       .Property("texture", [](const Engine::Sprite& self) { return self.texture(); });

@@ -16,5 +16,8 @@ void RegisterMotion(Binding::LuaState& lua);
 void RegisterAI(Binding::LuaState& lua);
 // Physics, audio, scenes, resources, system information and the base library's lists (after RegisterEngine).
 void RegisterLibraries(Binding::LuaState& lua);
+// The renderer's types and go:AddComponent(T) / GetComponent(T) (after the asset-bundle registration, whose
+// texture, sprite, shader and material classes it extends).
+void RegisterRender(Binding::LuaState& lua);
 
 }  // namespace HarlGame

@@ -104,7 +104,7 @@ void Mesh::RecalculateNormals() {
 
 void Mesh::RecalculateBounds() {
   if (m_vertices.empty()) {
-    m_bounds = {};
+    m_boundsMin = m_boundsMax = glm::vec3(0.0f);
     return;
   }
   glm::vec3 low = m_vertices.front();
@@ -113,7 +113,8 @@ void Mesh::RecalculateBounds() {
     low = glm::min(low, v);
     high = glm::max(high, v);
   }
-  m_bounds = {(low + high) * 0.5f, (high - low) * 0.5f};
+  m_boundsMin = low;
+  m_boundsMax = high;
 }
 
 void Mesh::Clear() {
@@ -124,7 +125,7 @@ void Mesh::Clear() {
   m_boneWeights.clear();
   m_bindposes.clear();
   m_subMeshes.assign(1, {});
-  m_bounds = {};
+  m_boundsMin = m_boundsMax = glm::vec3(0.0f);
   ++m_version;
 }
 

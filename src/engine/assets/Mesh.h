@@ -21,14 +21,6 @@ struct BoneWeight {
   bool operator==(const BoneWeight&) const = default;
 };
 
-struct Bounds {
-  glm::vec3 center{0.0f};
-  glm::vec3 extents{0.0f};
-  glm::vec3 min() const { return center - extents; }
-  glm::vec3 max() const { return center + extents; }
-  bool operator==(const Bounds&) const = default;
-};
-
 class Mesh final : public Asset {
  public:
   static constexpr AssetType kAssetType = AssetType::Mesh;
@@ -67,8 +59,10 @@ class Mesh final : public Asset {
   // Smooth normals from the triangles (area-weighted); a triangle's front is the side from which its
   // corners run counter-clockwise, the side the renderer draws.
   void RecalculateNormals();
+  // The axis-aligned box around the vertices (zero without vertices); kept up to date by SetVertices.
   void RecalculateBounds();
-  const Bounds& bounds() const { return m_bounds; }
+  const glm::vec3& boundsMin() const { return m_boundsMin; }
+  const glm::vec3& boundsMax() const { return m_boundsMax; }
   void Clear();
 
   std::uint32_t version() const { return m_version; }
@@ -85,7 +79,8 @@ class Mesh final : public Asset {
   std::vector<BoneWeight> m_boneWeights;
   std::vector<glm::mat4> m_bindposes;
   std::vector<std::vector<std::uint32_t>> m_subMeshes;
-  Bounds m_bounds;
+  glm::vec3 m_boundsMin{0.0f};
+  glm::vec3 m_boundsMax{0.0f};
   std::uint32_t m_version = 1;
 };
 

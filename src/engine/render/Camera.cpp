@@ -152,9 +152,9 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 
 Ray Camera::ViewportPointToRay(const glm::vec3& viewport) const {
   const glm::vec3 origin = ViewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});
-  if (orthographic) return {origin, GetTransform()->Forward()};
+  if (orthographic) return Ray(origin, GetTransform()->Forward());
   const glm::vec3 further = ViewportToWorldPoint({viewport.x, viewport.y, nearClipPlane + 1.0f});
-  return {origin, glm::normalize(further - origin)};
+  return Ray(origin, further - origin);
 }
 
 Ray Camera::ScreenPointToRay(const glm::vec3& screen) const {

@@ -12,18 +12,13 @@
 #include "engine/Component.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/physics/PhysicsTypes.h"
 
 namespace Engine {
 
 class RenderTexture;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
-
-struct Ray {
-  glm::vec3 origin{0.0f};
-  glm::vec3 direction{0.0f, 0.0f, 1.0f};
-  glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 class Camera final : public Behaviour {
  public:
