@@ -3,7 +3,8 @@
 # inside the client, and a newer one on the update server), starts the development servers on free loopback
 # ports, and runs the host with the update boot scene: version check, download of what changed, manifests,
 # script archive, Main.Init, a platform login through the simulated Android activity, connection, login,
-# messages with heartbeats, resource loads, a clean quit.
+# messages with heartbeats, resource loads, a unit's behaviour tree (a Lua task) walking a baked navigation
+# mesh, a clean quit.
 # A second run then finds nothing to download.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -451,7 +451,13 @@ Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file,
   asset.type = *type;
   switch (*type) {
     case AssetType::TextAsset:
-      asset.data = file.extension() == ".navmesh" ? NavMesh(file) : ReadFile(file);
+      if (file.extension() == ".navmesh") {
+        // Loaded like any text asset by its resource path, which names "<stem>.bytes".
+        asset.name = file.stem().string() + ".bytes";
+        asset.data = NavMesh(file);
+      } else {
+        asset.data = ReadFile(file);
+      }
       CheckAnimationSource(file, asset.data);
       break;
     case AssetType::Shader:

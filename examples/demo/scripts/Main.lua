@@ -1,6 +1,7 @@
 -- The entry module: the host loads it, calls Main.Init once, then Update and LateUpdate every frame.
 local Login = require("game.Login")
 local Content = require("game.Content")
+local Unit = require("game.Unit")
 local Version = require("game.Version")
 local Motion = require("game.Motion")
 require("game.Network")
@@ -13,6 +14,7 @@ function Main.Init()
   print("[demo] Main.Init: " .. Version)
   Content.Start()
   Motion.Start()
+  Unit.Start()
   Login.Start()
   return true
 end
@@ -24,7 +26,7 @@ end
 function Main.Update()
   Login.Update()
   Motion.Update()
-  if not finished and Login.Done() and Content.Done() and Motion.Done() then
+  if not finished and Login.Done() and Content.Done() and Motion.Done() and Unit.Done() then
     finished = true
     print(string.format("[demo] all done after %d frames; quitting", Engine.Time.frameCount))
     Engine.Application.Quit()
