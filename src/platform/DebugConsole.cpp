@@ -47,13 +47,21 @@ ConsoleState& State() {
   return state;
 }
 
-std::string TimePrefix() {
+// "[hh:mm:ss]", formatted once per second and thread: the local-time conversion costs more than the rest
+// of the hook.
+const std::string& TimePrefix() {
+  thread_local std::time_t formattedAt = -1;
+  thread_local std::string prefix;
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return std::string("[") + text + "]";
+  if (now != formattedAt) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "[%H:%M:%S]", &local);
+    prefix = text;
+    formattedAt = now;
+  }
+  return prefix;
 }
 
 void OnLogMessage(const std::string& text, const std::string& stackTrace, Engine::LogType type) {
