@@ -100,6 +100,14 @@ void Texture2D::SetPixels32(std::span<const Color32> colors) {
   }
 }
 
+void Texture2D::LoadRawTextureData(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != m_pixels.size()) {
+    throw ArgumentError(fmt::format("LoadRawTextureData needs {} bytes for a {}x{} texture, got {}",
+                                    m_pixels.size(), width(), height(), bytes.size()));
+  }
+  std::copy(bytes.begin(), bytes.end(), m_pixels.begin());
+}
+
 void Texture2D::Apply() {
   ++m_uploadCount;
   ++m_appliedVersion;

@@ -49,6 +49,9 @@ class Texture2D final : public Texture {
   std::vector<Color32> GetPixels32() const;
   // Exactly width * height colours, the bottom row first; throws ArgumentError otherwise.
   void SetPixels32(std::span<const Color32> colors);
+  // Replaces the pixels with `bytes` in the texture's format, the bottom row first; exactly width * height *
+  // BytesPerPixel bytes, else an ArgumentError.
+  void LoadRawTextureData(std::span<const std::uint8_t> bytes);
   // Replaces the size, format and pixels (transparent black).
   void Reinitialize(int width, int height, TextureFormat format);
 
@@ -94,6 +97,9 @@ class Sprite final : public Asset {
   const glm::vec2& pivot() const { return m_pivot; }
   // Texture pixels per world unit.
   float pixelsPerUnit() const { return m_pixelsPerUnit; }
+  // The 9-slice borders in texture pixels: left, bottom, right, top (zero: not sliced).
+  const glm::vec4& border() const { return m_border; }
+  void SetBorder(const glm::vec4& border) { m_border = border; }
 
   static Sprite* Create(Texture2D* texture, Rect rect, glm::vec2 pivot, float pixelsPerUnit = 100.0f);
 
@@ -113,6 +119,7 @@ class Sprite final : public Asset {
   Rect m_rect;
   glm::vec2 m_pivot;
   float m_pixelsPerUnit;
+  glm::vec4 m_border{0.0f};
 };
 
 }  // namespace Engine

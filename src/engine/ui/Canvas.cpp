@@ -1,18 +1,23 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Application.h"
 #include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasBatcher.h"
+#include "engine/ui/CanvasDrawing.h"
 
 namespace Engine {
 
 namespace {
-// Whoever uses canvases links this file, and with it the layout step that batches them every frame.
+// Whoever uses canvases links this file, and with it the layout step that batches them every frame and the
+// render passes that draw them.
 const bool kInstalled = [] {
   FrameLoop::InstallStage(FrameStage::Layout, "UI layout", &UI::CanvasBatcher::RunLayoutStep);
+  UI::CanvasDrawing::Install();
   return true;
 }();
 
@@ -23,7 +28,7 @@ std::vector<Handle<Canvas>>& Registry() {
 }
 }  // namespace
 
-RenderMode Canvas::renderMode() const {
+CanvasRenderMode Canvas::renderMode() const {
   const Canvas* parent = ParentCanvas();
   return parent != nullptr ? const_cast<Canvas*>(parent)->rootCanvas()->m_renderMode : m_renderMode;
 }
@@ -81,11 +86,47 @@ void Canvas::DrawingCanvasesInOrder(std::vector<Canvas*>& out) {
                    [](const Canvas* a, const Canvas* b) { return a->m_sortingOrder < b->m_sortingOrder; });
 }
 
+Camera* Canvas::worldCamera() const {
+  return m_worldCamera.Get();
+}
+
+void Canvas::SetWorldCamera(Camera* camera) {
+  m_worldCamera = Handle<Camera>(camera);
+}
+
+Camera* Canvas::EventCamera() const {
+  const CanvasRenderMode mode = renderMode();
+  Canvas* root = const_cast<Canvas*>(this)->rootCanvas();
+  if (mode == CanvasRenderMode::ScreenSpaceOverlay) return nullptr;
+  if (mode == CanvasRenderMode::ScreenSpaceCamera) return root->worldCamera();
+  return root->worldCamera() != nullptr ? root->worldCamera() : Camera::main();
+}
+
 void Canvas::FitToScreen() {
   RectTransform* rect = rectTransform();
-  if (rect == nullptr || !isRootCanvas() || m_renderMode == RenderMode::WorldSpace) return;
+  if (rect == nullptr || !isRootCanvas() || m_renderMode == CanvasRenderMode::WorldSpace) return;
   const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
   const glm::vec2 size = screen / m_scaleFactor;
+  Camera* camera = m_renderMode == CanvasRenderMode::ScreenSpaceCamera ? worldCamera() : nullptr;
+  if (camera != nullptr) {
+    // In front of the camera, filling its view at planeDistance.
+    if (rect->anchorMin() != glm::vec2(0.0f)) rect->SetAnchorMin(glm::vec2(0.0f));
+    if (rect->anchorMax() != glm::vec2(0.0f)) rect->SetAnchorMax(glm::vec2(0.0f));
+    if (rect->sizeDelta() != size) rect->SetSizeDelta(size);
+    const Transform* eye = camera->GetTransform();
+    const float viewHeight =
+        camera->orthographic ? 2.0f * camera->orthographicSize
+                             : 2.0f * m_planeDistance * std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+    const float unit = viewHeight / size.y;
+    const glm::vec3 centre = eye->GetPosition() + eye->Forward() * m_planeDistance;
+    const glm::quat rotation = eye->GetRotation();
+    const glm::vec3 pivotOffset = rotation * glm::vec3((rect->pivot() - glm::vec2(0.5f)) * size * unit, 0.0f);
+    rect->SetParent(nullptr);
+    rect->localPosition = centre + pivotOffset;
+    rect->localRotation = rotation;
+    rect->localScale = glm::vec3(unit, unit, unit);
+    return;
+  }
   // Only real changes touch the transform, so an unchanged screen leaves every version as it was.
   if (rect->anchorMin() != glm::vec2(0.0f)) rect->SetAnchorMin(glm::vec2(0.0f));
   if (rect->anchorMax() != glm::vec2(0.0f)) rect->SetAnchorMax(glm::vec2(0.0f));

@@ -13,27 +13,33 @@
 #include "engine/ui/UIMesh.h"
 
 namespace Engine {
-class Texture2D;
-}
+class Material;
+class Texture;
+}  // namespace Engine
 
 namespace Engine::UI {
 
 class Graphic;
 
 struct UIDrawCommand {
-  Handle<Texture2D> texture;  // null: white
+  Handle<Texture> texture;    // null: white
+  Handle<Material> material;  // null: the built-in UI material
   bool clipped = false;
   Rect clip;                   // in world space, when clipped
   int stencilLevel = 0;        // the number of stencil masks the graphic is inside
-  bool writesStencil = false;  // the graphic of a stencil mask: draws into level stencilLevel + 1
+  bool writesStencil = false;  // the graphic of a stencil mask
   bool visible = true;         // false for a mask graphic that only writes the stencil
   std::uint32_t firstIndex = 0;
   std::uint32_t indexCount = 0;
+  std::uint32_t firstVertex = 0;  // the command's vertices are [firstVertex, firstVertex + vertexCount)
+  std::uint32_t vertexCount = 0;
 };
 
 // One graphic's place in its canvas in the last layout step.
 struct UIDrawEntry {
   Handle<Graphic> graphic;
+  Handle<Texture> texture;
+  Handle<Material> material;
   glm::mat4 toWorld{1.0f};
   std::uint64_t meshVersion = 0;
   bool clipped = false;

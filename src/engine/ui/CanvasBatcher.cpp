@@ -3,7 +3,8 @@
 #include <limits>
 
 #include "engine/GameObject.h"
-#include "engine/assets/Texture2D.h"
+#include "engine/assets/Material.h"
+#include "engine/assets/Texture.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutController.h"
@@ -127,12 +128,15 @@ void CanvasBatcher::Walk(Canvas& canvas, Transform& node, const glm::mat4& paren
       graphic->m_depth = -1;
     } else {
       graphic->m_depth = static_cast<int>(canvas.m_entries.size());
-      canvas.m_entries.push_back({Handle<Graphic>(graphic), toWorld, graphic->MeshVersion(), state.clipped,
-                                  state.clip, state.stencilLevel, mask != nullptr,
+      canvas.m_entries.push_back({Handle<Graphic>(graphic), Handle<Texture>(graphic->mainTexture()),
+                                  Handle<Material>(graphic->material()), toWorld, graphic->MeshVersion(),
+                                  state.clipped, state.clip, state.stencilLevel, mask != nullptr,
                                   mask == nullptr || mask->showMaskGraphic});
     }
   }
-  if (rect != nullptr && EnabledOn<RectMask2D>(object) != nullptr) {
+  // A rect mask clips its descendants; so does a stencil mask, to its graphic's rectangle.
+  if (rect != nullptr &&
+      (EnabledOn<RectMask2D>(object) != nullptr || (mask != nullptr && graphic != nullptr))) {
     const Rect own = WorldRect(*rect, toWorld);
     state.clip = state.clipped ? state.clip.Intersect(own) : own;
     state.clipped = true;
@@ -158,17 +162,21 @@ void CanvasBatcher::Rebuild(Canvas& canvas) {
       batch.vertices.push_back(v);
     }
     for (std::uint32_t index : mesh.indices) batch.indices.push_back(base + index);
-    const Handle<Texture2D> texture(graphic->mainTexture());
     UIDrawCommand* last = batch.commands.empty() ? nullptr : &batch.commands.back();
-    const bool joins = last != nullptr && last->texture.Id() == texture.Id() &&
-                       last->clipped == entry.clipped && (!entry.clipped || last->clip == entry.clip) &&
+    const bool joins = last != nullptr && last->texture.Id() == entry.texture.Id() &&
+                       last->material.Id() == entry.material.Id() && last->clipped == entry.clipped &&
+                       (!entry.clipped || last->clip == entry.clip) &&
                        last->stencilLevel == entry.stencilLevel && !last->writesStencil &&
                        !entry.writesStencil;
+    const auto indexCount = static_cast<std::uint32_t>(mesh.indices.size());
+    const auto vertexCount = static_cast<std::uint32_t>(mesh.vertices.size());
     if (joins) {
-      last->indexCount += static_cast<std::uint32_t>(mesh.indices.size());
+      last->indexCount += indexCount;
+      last->vertexCount += vertexCount;
     } else {
-      batch.commands.push_back({texture, entry.clipped, entry.clip, entry.stencilLevel, entry.writesStencil,
-                                entry.visible, firstIndex, static_cast<std::uint32_t>(mesh.indices.size())});
+      batch.commands.push_back({entry.texture, entry.material, entry.clipped, entry.clip, entry.stencilLevel,
+                                entry.writesStencil, entry.visible, firstIndex, indexCount, base,
+                                vertexCount});
     }
   }
   ++batch.version;

@@ -38,7 +38,8 @@ float CanvasScaler::ComputeScaleFactor(glm::vec2 screen, float dpi) const {
 
 void CanvasScaler::Apply() {
   Canvas* canvas = GetGameObject()->GetComponent<Canvas>();
-  if (canvas == nullptr || !canvas->isRootCanvas() || canvas->renderMode() == RenderMode::WorldSpace) return;
+  if (canvas == nullptr || !canvas->isRootCanvas() || canvas->renderMode() == CanvasRenderMode::WorldSpace)
+    return;
   canvas->SetScaleFactor(ComputeScaleFactor(
       glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())), Screen::dpi()));
 }

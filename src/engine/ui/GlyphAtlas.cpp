@@ -14,6 +14,22 @@ GlyphAtlas& GlyphAtlas::Shared() {
 GlyphAtlas::GlyphAtlas(int width, int height, int maxHeight)
     : m_width(width), m_height(height), m_maxHeight(maxHeight), m_pixels(std::size_t(width) * height, 0) {}
 
+Texture2D* GlyphAtlas::texture() {
+  Texture2D* texture = m_texture.Get();
+  if (texture == nullptr || texture->width() != m_width || texture->height() != m_height) {
+    if (texture != nullptr) Object::DestroyImmediate(texture);
+    texture = Object::Create<Texture2D>("GlyphAtlas", m_width, m_height, TextureFormat::Alpha8);
+    m_texture = Handle<Texture2D>(texture);
+    m_texturePixels = 0;
+  }
+  if (m_texturePixels != m_pixelVersion) {
+    texture->LoadRawTextureData(m_pixels);
+    texture->Apply();
+    m_texturePixels = m_pixelVersion;
+  }
+  return texture;
+}
+
 void GlyphAtlas::Clear() {
   std::fill(m_pixels.begin(), m_pixels.end(), 0);
   m_shelves.clear();

@@ -10,6 +10,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/Object.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/ui/FontFace.h"
 
 namespace Engine::UI {
@@ -37,6 +39,9 @@ class GlyphAtlas {
   // Changes with every write of pixels: an uploaded copy is stale.
   std::uint64_t PixelVersion() const { return m_pixelVersion; }
   std::size_t GlyphCount() const { return m_glyphs.size(); }
+  // The atlas as an Alpha8 texture (white with the coverage as alpha), made on first use and brought up to
+  // date with the pixels here (an Apply when they changed since the last call).
+  Texture2D* texture();
   // Rasterisations done so far (a glyph served from the atlas costs none).
   std::uint64_t RasterisedCount() const { return m_rasterised; }
   void Clear();
@@ -66,6 +71,8 @@ class GlyphAtlas {
   std::uint64_t m_version = 1;
   std::uint64_t m_pixelVersion = 1;
   std::uint64_t m_rasterised = 0;
+  Handle<Texture2D> m_texture;
+  std::uint64_t m_texturePixels = 0;
 };
 
 }  // namespace Engine::UI

@@ -1,5 +1,6 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/assets/Material.h"
 #include "engine/ui/Canvas.h"
 
 namespace Engine::UI {
@@ -8,6 +9,14 @@ void Graphic::SetColor(const Color& color) {
   if (color == m_color) return;
   m_color = color;
   SetVerticesDirty();
+}
+
+Material* Graphic::material() const {
+  return m_material.Get();
+}
+
+void Graphic::SetMaterial(Material* material) {
+  m_material = Handle<Material>(material);
 }
 
 Canvas* Graphic::canvas() const {

@@ -15,7 +15,8 @@
 
 namespace Engine {
 class Canvas;
-class Texture2D;
+class Material;
+class Texture;
 }  // namespace Engine
 
 namespace Engine::UI {
@@ -29,7 +30,10 @@ class Graphic : public Behaviour {
   bool raycastTarget = true;
 
   // The texture the graphic samples (white when null).
-  virtual Texture2D* mainTexture() const { return nullptr; }
+  virtual Texture* mainTexture() const { return nullptr; }
+  // The material it draws with (the built-in UI material when null).
+  Material* material() const;
+  void SetMaterial(Material* material);
 
   RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(GetTransform()); }
   Canvas* canvas() const;
@@ -61,6 +65,7 @@ class Graphic : public Behaviour {
  private:
   friend class CanvasBatcher;
   Color m_color = Color::White();
+  Handle<Material> m_material;
   UIMesh m_mesh;
   bool m_verticesDirty = true;
   std::uint64_t m_rectVersion = 0;

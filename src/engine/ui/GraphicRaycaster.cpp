@@ -23,7 +23,8 @@ bool InsideMasks(const Graphic& graphic, glm::vec2 point) {
     auto* rect = dynamic_cast<RectTransform*>(t);
     const Mask* mask = t->GetGameObject()->GetComponent<Mask>();
     if (rect != nullptr && mask != nullptr && mask->IsActiveAndEnabled() &&
-        !RectTransformUtility::RectangleContainsScreenPoint(*rect, point)) {
+        !RectTransformUtility::RectangleContainsScreenPoint(*rect, point,
+                                                            RectTransformUtility::EventCameraOf(rect))) {
       return false;
     }
   }
@@ -45,15 +46,19 @@ void GraphicRaycaster::Raycast(glm::vec2 screenPoint,
     const Graphic* graphic = it->graphic.Get();
     if (graphic == nullptr || !graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
     const RectTransform* rect = graphic->rectTransform();
-    if (rect == nullptr || !RectTransformUtility::RectangleContainsScreenPoint(*rect, screenPoint)) continue;
-    if (it->clipped && !it->clip.Contains(screenPoint)) continue;
+    if (rect == nullptr || !RectTransformUtility::RectangleContainsScreenPoint(
+                               *rect, screenPoint, RectTransformUtility::EventCameraOf(rect)))
+      continue;
+    // Clip rectangles are in world space, which is screen space for an overlay only.
+    if (it->clipped && own->EventCamera() == nullptr && !it->clip.Contains(screenPoint)) continue;
     if (!InsideMasks(*graphic, screenPoint) || !graphic->Raycast(screenPoint)) continue;
     EventSystems::RaycastResult hit;
     hit.gameObject = Handle<GameObject>(graphic->GetGameObject());
     hit.sortingOrder = own->sortingOrder();
     hit.depth = graphic->depth();
     hit.screenPosition = screenPoint;
-    hit.worldPosition = RectTransformUtility::ScreenPointToWorldPointInRectangle(*rect, screenPoint)
+    hit.worldPosition = RectTransformUtility::ScreenPointToWorldPointInRectangle(
+                            *rect, screenPoint, RectTransformUtility::EventCameraOf(rect))
                             .value_or(glm::vec3(screenPoint, 0.0f));
     results.push_back(hit);
   }

@@ -178,7 +178,8 @@ void ScrollRect::OnInitializePotentialDrag(EventSystems::PointerEventData& event
 void ScrollRect::OnBeginDrag(EventSystems::PointerEventData& eventData) {
   RectTransform* view = ViewRect();
   if (!Left(eventData) || !IsActiveAndEnabled() || view == nullptr || !content) return;
-  m_pointerStart = RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, eventData.position)
+  m_pointerStart = RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                       *view, eventData.position, RectTransformUtility::EventCameraOf(view))
                        .value_or(glm::vec2(0.0f));
   m_contentStart = content->anchoredPosition();
   m_dragging = true;
@@ -187,7 +188,8 @@ void ScrollRect::OnBeginDrag(EventSystems::PointerEventData& eventData) {
 void ScrollRect::OnDrag(EventSystems::PointerEventData& eventData) {
   RectTransform* view = ViewRect();
   if (!m_dragging || !Left(eventData) || view == nullptr || !content) return;
-  const auto local = RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, eventData.position);
+  const auto local = RectTransformUtility::ScreenPointToLocalPointInRectangle(
+      *view, eventData.position, RectTransformUtility::EventCameraOf(view));
   if (!local) return;
   glm::vec2 position = m_contentStart + (*local - m_pointerStart);
   const glm::vec2 offset = CalculateOffset(position - content->anchoredPosition());

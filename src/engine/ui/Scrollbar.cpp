@@ -48,7 +48,8 @@ void Scrollbar::MoveToPointer(glm::vec2 screenPoint) {
   RectTransform* handle = handleRect.Get();
   const auto* area = handle != nullptr ? dynamic_cast<const RectTransform*>(handle->GetParent()) : nullptr;
   if (area == nullptr) return;
-  const auto local = RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, screenPoint);
+  const auto local = RectTransformUtility::ScreenPointToLocalPointInRectangle(
+      *area, screenPoint, RectTransformUtility::EventCameraOf(area));
   if (!local) return;
   const Rect r = area->rect();
   const int axis = Axis();
@@ -66,9 +67,11 @@ void Scrollbar::OnPointerDown(EventSystems::PointerEventData& eventData) {
   m_grabOffset = glm::vec2(0.0f);
   RectTransform* handle = handleRect.Get();
   if (!IsInteractable() || handle == nullptr) return;
-  if (RectTransformUtility::RectangleContainsScreenPoint(*handle, eventData.position)) {
+  if (RectTransformUtility::RectangleContainsScreenPoint(*handle, eventData.position,
+                                                         RectTransformUtility::EventCameraOf(handle))) {
     // Grabbed the handle: keep where on it.
-    if (auto local = RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, eventData.position))
+    if (auto local = RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            *handle, eventData.position, RectTransformUtility::EventCameraOf(handle)))
       m_grabOffset = *local - handle->rect().center();
   } else {
     MoveToPointer(eventData.position);

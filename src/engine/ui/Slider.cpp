@@ -78,7 +78,8 @@ void Slider::MoveToPointer(glm::vec2 screenPoint) {
     area = fill->GetParent();
   const auto* rect = dynamic_cast<const RectTransform*>(area);
   if (rect == nullptr) return;
-  const auto local = RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screenPoint);
+  const auto local = RectTransformUtility::ScreenPointToLocalPointInRectangle(
+      *rect, screenPoint, RectTransformUtility::EventCameraOf(rect));
   const Rect r = rect->rect();
   const int axis = Axis();
   if (!local || r.size()[axis] <= 0.0f) return;

@@ -58,6 +58,10 @@ TextGenerationSettings Text::GetGenerationSettings(glm::vec2 extents) const {
   return settings;
 }
 
+Texture* Text::mainTexture() const {
+  return GlyphAtlas::Shared().texture();
+}
+
 bool Text::NeedsRegeneration() const {
   return m_atlasVersion != GlyphAtlas::Shared().Version();
 }

@@ -51,6 +51,9 @@ class Text : public Graphic, public LayoutElement {
   // A second generator for other layouts with the same settings (a single character, a measurement).
   TextGenerator& cachedTextGeneratorForLayout() { return m_layoutGenerator; }
 
+  // The glyph atlas.
+  Texture* mainTexture() const override;
+
   float preferredWidth() const override;
   float preferredHeight() const override;
 

@@ -132,7 +132,7 @@ TEST_F(CanvasBatchTest, ANestedCanvasThatSortsItselfIsBatchedApart) {
   PanelAt("below", {0, 0}, {10, 10});
   Frame();
   EXPECT_FALSE(nested->isRootCanvas());
-  EXPECT_EQ(nested->renderMode(), Engine::RenderMode::ScreenSpaceOverlay);
+  EXPECT_EQ(nested->renderMode(), Engine::CanvasRenderMode::ScreenSpaceOverlay);
   EXPECT_EQ(canvas->batch().vertices.size(), 4u);
   EXPECT_EQ(nested->batch().vertices.size(), 4u);
   std::vector<Engine::Canvas*> order;

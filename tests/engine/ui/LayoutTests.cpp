@@ -181,7 +181,8 @@ TEST_F(LayoutTest, ScreenPointsMapIntoRectangles) {
   rect->SetLocalEulerAngles({0, 0, 90});  // turned: 100 wide, 200 high on the screen
   EXPECT_TRUE(Engine::RectTransformUtility::RectangleContainsScreenPoint(*rect, {740, 450}));
   EXPECT_FALSE(Engine::RectTransformUtility::RectangleContainsScreenPoint(*rect, {830, 360}));
-  EXPECT_EQ(Engine::RectTransformUtility::WorldToScreenPoint(rect->GetPosition()), glm::vec2(740, 360));
+  EXPECT_EQ(Engine::RectTransformUtility::WorldToScreenPoint(nullptr, rect->GetPosition()),
+            glm::vec2(740, 360));
 }
 
 TEST_F(LayoutTest, TheScalerModesSetTheCanvasScale) {
