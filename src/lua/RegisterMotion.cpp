@@ -28,6 +28,7 @@
 #include "engine/anim/AnimationEvents.h"
 #include "engine/anim/AnimationJson.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonGraphic.h"
 #include "engine/tween/PathTweens.h"
 #include "engine/tween/TextTween.h"
 #include "engine/tween/TransformTweens.h"
@@ -985,6 +986,93 @@ void RegisterAnimator(Binding::LuaState& lua) {
       .Method("Update", &Animator::Step);
 }
 
+void RegisterSkeletal(Binding::LuaState& lua) {
+  using Engine::Skeletal::SkeletonEvent;
+  using Engine::Skeletal::SkeletonGraphic;
+  const auto state = [](SkeletonGraphic& self) -> Engine::Skeletal::AnimationStateRunner& {
+    if (!self.IsValid()) throw Engine::InvalidOperationError("the skeleton graphic has no skeleton");
+    return *self.AnimationState();
+  };
+  Class<SkeletonGraphic>(lua, "Engine.Skeletal.SkeletonGraphic")
+      .Base<Engine::Behaviour>()
+      // The skeleton's JSON form (docs/formats.md) and, optionally, the atlas texture of its regions.
+      .StaticMethod("Create",
+                    [](Engine::GameObject* go, std::string_view json, std::optional<Engine::Object*> atlas) {
+                      if (go == nullptr)
+                        throw Engine::ArgumentError("SkeletonGraphic.Create: the object is null");
+                      std::string error;
+                      auto data = Engine::Skeletal::SkeletonData::Parse(json, error);
+                      if (!data) throw Engine::ArgumentError(error);
+                      auto* texture = atlas ? dynamic_cast<Engine::Texture2D*>(*atlas) : nullptr;
+                      if (atlas && *atlas != nullptr && texture == nullptr) {
+                        throw Engine::ArgumentError("SkeletonGraphic.Create: the atlas is not a texture");
+                      }
+                      SkeletonGraphic* graphic = go->GetComponent<SkeletonGraphic>();
+                      if (graphic == nullptr) graphic = go->AddComponent<SkeletonGraphic>();
+                      graphic->Initialize(std::move(data), texture);
+                      return graphic;
+                    })
+      .Field("timeScale", &SkeletonGraphic::timeScale)
+      .Field("freeze", &SkeletonGraphic::freeze)
+      .Property(
+          "defaultMix", [state](SkeletonGraphic& self) { return state(self).defaultMix; },
+          [state](SkeletonGraphic& self, float seconds) { state(self).defaultMix = seconds; })
+      .Method("SetAnimation",
+              [state](SkeletonGraphic& self, int track, std::string_view name, bool loop) {
+                return state(self).SetAnimation(track, name, loop) != nullptr;
+              })
+      .Method("AddAnimation",
+              [state](SkeletonGraphic& self, int track, std::string_view name, bool loop) {
+                return state(self).AddAnimation(track, name, loop) != nullptr;
+              })
+      .Method("AddAnimation",
+              [state](SkeletonGraphic& self, int track, std::string_view name, bool loop, float delay) {
+                return state(self).AddAnimation(track, name, loop, delay) != nullptr;
+              })
+      .Method("ClearTrack", [state](SkeletonGraphic& self, int track) { state(self).ClearTrack(track); })
+      .Method("ClearTracks", [state](SkeletonGraphic& self) { state(self).ClearTracks(); })
+      .Method("SetMix", [state](SkeletonGraphic& self, std::string_view from, std::string_view to,
+                                float seconds) { state(self).SetMix(from, to, seconds); })
+      .Method("GetCurrentAnimation",
+              [state](SkeletonGraphic& self, int track) -> std::optional<std::string> {
+                auto entry = state(self).Current(track);
+                if (!entry) return std::nullopt;
+                return entry->animation->name;
+              })
+      .Method("GetBoneWorldPosition",
+              [](SkeletonGraphic& self, std::string_view bone) -> std::optional<glm::vec2> {
+                Engine::Skeletal::Bone* found = self.IsValid() ? self.GetSkeleton()->FindBone(bone) : nullptr;
+                if (found == nullptr) return std::nullopt;
+                return glm::vec2(found->worldX, found->worldY);
+              })
+      .Method("Step", &SkeletonGraphic::Step)
+      // Listeners: fn(track, animationName); events fn(track, name, int, float, string).
+      .Method("OnStart",
+              [state](SkeletonGraphic& self, std::function<void(int, std::string)> fn) {
+                state(self).listener.start = [fn](int track, const std::string& name) {
+                  if (fn) fn(track, name);
+                };
+              })
+      .Method("OnComplete",
+              [state](SkeletonGraphic& self, std::function<void(int, std::string)> fn) {
+                state(self).listener.complete = [fn](int track, const std::string& name) {
+                  if (fn) fn(track, name);
+                };
+              })
+      .Method("OnEnd",
+              [state](SkeletonGraphic& self, std::function<void(int, std::string)> fn) {
+                state(self).listener.end = [fn](int track, const std::string& name) {
+                  if (fn) fn(track, name);
+                };
+              })
+      .Method("OnEvent", [state](SkeletonGraphic& self,
+                                 std::function<void(int, std::string, int, float, std::string)> fn) {
+        state(self).listener.event = [fn](int track, const SkeletonEvent& e) {
+          if (fn) fn(track, e.name, e.intValue, e.floatValue, e.stringValue);
+        };
+      });
+}
+
 // table:Function(event) for every script component of the object whose table has that function.
 void DeliverAnimationEvent(Engine::GameObject& object, const Engine::AnimationEvent& event) {
   for (LuaBehaviour* behaviour : object.GetComponents<LuaBehaviour>()) {
@@ -1000,6 +1088,7 @@ void RegisterMotion(Binding::LuaState& lua) {
   RegisterCurves(lua);
   RegisterClips(lua);
   RegisterAnimator(lua);
+  RegisterSkeletal(lua);
   Engine::AnimationEvents::SetReceiver(&DeliverAnimationEvent);
   RegisterEnums(lua);
   RegisterTween(lua);

@@ -191,4 +191,28 @@ TEST_F(RegisterMotionTest, AnimatorFromItsSourceFormAndCurveEases) {
   Run(R"lua(near(x, 0.5, "the curve as an ease"))lua");
 }
 
+TEST_F(RegisterMotionTest, SkeletonGraphicPlaysTracksWithEvents) {
+  Run(R"lua(
+    local json = [==[{"format": "harl-skeleton", "version": 1,
+      "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 10}],
+      "slots": [{"name": "arm", "bone": "arm", "attachment": "arm"}],
+      "attachments": {"arm": {"arm": {"width": 4, "height": 2}}},
+      "animations": {"wave": {"bones": {"arm": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 1, "x": 0, "y": 10}]}},
+                              "events": [{"time": 0.5, "name": "hi", "int": 7}]}}}]==]
+    ok, message = pcall(Engine.Skeletal.SkeletonGraphic.Create, Engine.GameObject.New("bad"), "{}")
+    assert(not ok and message:find("harl%-skeleton"), message)
+    hero = Engine.Skeletal.SkeletonGraphic.Create(Engine.GameObject.New("hero"), json)
+    heard = {}
+    hero:OnEvent(function(track, name, int) heard[#heard + 1] = name .. int end)
+    assert(hero:SetAnimation(0, "wave", true) and not hero:SetAnimation(0, "fly", true))
+  )lua");
+  Frames(16);
+  Run(R"lua(
+    assert(heard[1] == "hi7" and hero:GetCurrentAnimation(0) == "wave")
+    local arm = hero:GetBoneWorldPosition("arm")
+    assert(arm.x == 10 and arm.y > 5, tostring(arm))
+    assert(hero:GetBoneWorldPosition("leg") == nil)
+  )lua");
+}
+
 }  // namespace

@@ -434,7 +434,8 @@ void CheckAnimationSource(const fs::path& file, const Bytes& data) {
   } else {
     // The clips are other assets, found by name when the game loads the controller: any name passes here.
     Engine::AnimationClip* standIn = Engine::AnimationClip::Create("stand-in");
-    const auto parsed = Engine::ParseAnimatorController(text, [standIn](std::string_view) { return standIn; });
+    const auto parsed =
+        Engine::ParseAnimatorController(text, [standIn](std::string_view) { return standIn; });
     error = parsed.error;
     Engine::Object::DestroyImmediate(parsed.value);
     Engine::Object::DestroyImmediate(standIn);
