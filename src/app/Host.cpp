@@ -20,6 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/android/AndroidBridge.h"
 #include "engine/android/SimulatedActivity.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputReplay.h"
 #include "engine/render/GraphicsDevice.h"
@@ -100,6 +101,10 @@ int RunHost(const HostOptions& options) {
   }
   if (options.render != Engine::RenderMode::None)
     Engine::Console::Log("harlhost: rendering with " + Engine::GraphicsDevice::Description());
+  if (std::string error; !Engine::AudioOutput::Open(options.audio, options.audioCapturePath, error)) {
+    Engine::Console::Error("start-up failed: the audio output does not open: " + error);
+    return 2;
+  }
   for (const auto& shot : options.screenshots) Engine::ScreenCapture::CaptureAtFrame(shot.frame, shot.path);
 
   AddScriptSurface();
@@ -148,6 +153,7 @@ int RunHost(const HostOptions& options) {
   const auto frames = Engine::FrameLoop::Run(run);
   Engine::Console::Log("harlhost: quit after " + std::to_string(frames) + " frames");
   Engine::GraphicsDevice::Stop();
+  Engine::AudioOutput::Close();  // completes a captured WAV file
   return startupFailed() ? 1 : 0;
 }
 

@@ -68,6 +68,10 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
          "headless (draw off-screen when pixels are needed), window (an SDL2 window) or none (no GPU)")
       ->default_val("headless")
       ->check(CLI::IsMember({"headless", "window", "none"}));
+  std::string audioName;
+  app.add_option("--audio", audioName,
+                 "device (the sound output), none (silent; playback still advances) or FILE.wav (the mix "
+                 "captured at the game clock's pace); default: device with a window, none otherwise");
   std::string resolution = "1280x720";
   app.add_option("--resolution", resolution, "screen size WxH")->default_val("1280x720");
   std::vector<std::string> screenshots;
@@ -88,6 +92,17 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
     exitCode = 2;
     return std::nullopt;
   };
+  if (audioName.empty()) audioName = options.render == Engine::RenderMode::Window ? "device" : "none";
+  if (audioName == "device") {
+    options.audio = Engine::AudioOutputMode::Device;
+  } else if (audioName == "none") {
+    options.audio = Engine::AudioOutputMode::None;
+  } else if (audioName.size() > 4 && audioName.ends_with(".wav")) {
+    options.audio = Engine::AudioOutputMode::Capture;
+    options.audioCapturePath = audioName;
+  } else {
+    return fail("--audio: '" + audioName + "' is not device, none or a FILE.wav");
+  }
   if (std::sscanf(resolution.c_str(), "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
       options.height <= 0 ||
       resolution != std::to_string(options.width) + "x" + std::to_string(options.height)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/render/GraphicsDevice.h"
 
 namespace HarlHost {
@@ -25,6 +26,8 @@ struct HostOptions {
   std::string inputRecording;   // --input: a recording replayed as the input
   std::string recordInputPath;  // --record-input: where the session's input is written
   Engine::RenderMode render = Engine::RenderMode::Headless;
+  Engine::AudioOutputMode audio = Engine::AudioOutputMode::None;
+  std::string audioCapturePath;  // --audio FILE.wav
   int width = 1280;
   int height = 720;
   struct Screenshot {

@@ -11,6 +11,8 @@
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsQueries.h"
 #include "lua/RegistrationSupport.h"
@@ -275,12 +277,73 @@ void RegisterPhysics(Binding::LuaState& lua) {
       .StaticMethod("OverlapSphere", &PhysicsQueries::OverlapSphere);
 }
 
+void RegisterAudio(Binding::LuaState& lua) {
+  using Engine::AudioRolloffMode;
+  Binding::Enum<AudioRolloffMode>(lua, "Engine.AudioRolloffMode")
+      .Value("Logarithmic", AudioRolloffMode::Logarithmic)
+      .Value("Linear", AudioRolloffMode::Linear);
+  using Engine::AudioSpeakerMode;
+  Binding::Enum<AudioSpeakerMode>(lua, "Engine.AudioSpeakerMode")
+      .Value("Mono", AudioSpeakerMode::Mono)
+      .Value("Stereo", AudioSpeakerMode::Stereo);
+
+  using Engine::AudioSource;
+  Class<AudioSource>(lua, "Engine.AudioSource")
+      .Base<Engine::Behaviour>()
+      .StaticMethod("Create",
+                    [](Engine::GameObject* go) { return AddOrGet<AudioSource>(go, "AudioSource.Create"); })
+      .Property("clip", &AudioSource::clip, &AudioSource::SetClip)
+      .Method("Play", &AudioSource::Play)
+      .Method("Stop", &AudioSource::Stop)
+      .Method("Pause", &AudioSource::Pause)
+      .Method("UnPause", &AudioSource::UnPause)
+      .Method("PlayOneShot", [](AudioSource& self, Engine::AudioClip* clip) { self.PlayOneShot(clip); })
+      .Method("PlayOneShot", &AudioSource::PlayOneShot)
+      .Property("isPlaying", &AudioSource::isPlaying)
+      .Property("time", &AudioSource::time, &AudioSource::SetTime)
+      .Field("loop", &AudioSource::loop)
+      .Field("mute", &AudioSource::mute)
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Field("volume", &AudioSource::volume)
+      .Field("pitch", &AudioSource::pitch)
+      .Field("spatialBlend", &AudioSource::spatialBlend)
+      .Field("rolloffMode", &AudioSource::rolloffMode)
+      .Field("minDistance", &AudioSource::minDistance)
+      .Field("maxDistance", &AudioSource::maxDistance);
+
+  using Engine::AudioListener;
+  Class<AudioListener>(lua, "Engine.AudioListener")
+      .Base<Engine::Behaviour>()
+      .StaticMethod(
+          "Create",
+          [](Engine::GameObject* go) { return AddOrGet<AudioListener>(go, "AudioListener.Create"); })
+      .StaticProperty("volume", &AudioListener::volume, &AudioListener::SetVolume)
+      .StaticProperty("pause", &AudioListener::pause, &AudioListener::SetPause);
+
+  using Engine::AudioConfiguration;
+  Class<AudioConfiguration>(lua, "Engine.AudioConfiguration")
+      .Field("sampleRate", &AudioConfiguration::sampleRate)
+      .Field("speakerMode", &AudioConfiguration::speakerMode)
+      .Field("dspBufferSize", &AudioConfiguration::dspBufferSize)
+      .Field("numRealVoices", &AudioConfiguration::numRealVoices)
+      .Field("numVirtualVoices", &AudioConfiguration::numVirtualVoices);
+
+  using Engine::AudioSettings;
+  Class<AudioSettings>(lua, "Engine.AudioSettings")
+      .StaticProperty("outputSampleRate", &AudioSettings::outputSampleRate)
+      .StaticProperty("speakerMode", &AudioSettings::speakerMode)
+      .StaticProperty("dspTime", &AudioSettings::dspTime)
+      .StaticMethod("GetConfiguration", &AudioSettings::GetConfiguration)
+      .StaticMethod("Reset", &AudioSettings::Reset);
+}
+
 }  // namespace
 
 void RegisterLibraries(Binding::LuaState& lua) {
   RegisterQueryTypes(lua);
   RegisterColliders(lua);
   RegisterPhysics(lua);
+  RegisterAudio(lua);
 }
 
 }  // namespace HarlGame

@@ -68,4 +68,23 @@ TEST_F(RegisterLibrariesTest, PhysicsQueriesAndTheirTypes) {
   )lua");
 }
 
+TEST_F(RegisterLibrariesTest, AudioSourcesListenersAndSettings) {
+  Run(R"lua(
+    local go = Engine.GameObject.New("speaker")
+    local source = Engine.AudioSource.Create(go)
+    source.volume, source.spatialBlend = 0.5, 1
+    source.rolloffMode = Engine.AudioRolloffMode.Linear
+    source.minDistance, source.maxDistance = 1, 11
+    source:Play()  -- no clip: nothing plays
+    assert(not source.isPlaying and source.clip == nil and source.time == 0)
+    assert(Engine.AudioListener.Create(Engine.GameObject.New("ears")) ~= nil)
+    Engine.AudioListener.volume = 0.25
+    assert(Engine.AudioListener.volume == 0.25)
+    local config = Engine.AudioSettings.GetConfiguration()
+    assert(config.sampleRate == 44100 and config.speakerMode == Engine.AudioSpeakerMode.Stereo)
+    assert(Engine.AudioSettings.outputSampleRate == 44100)
+    Engine.AudioListener.volume = 1
+  )lua");
+}
+
 }  // namespace

@@ -2,6 +2,17 @@
 
 namespace Engine {
 
+AudioClip* AudioClip::CreateFromPcm(std::string name, std::vector<std::uint8_t> pcm, int channels,
+                                    int frequency) {
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(pcm));
+  const int frames =
+      channels > 0 ? static_cast<int>(owned->size() / 2 / static_cast<std::size_t>(channels)) : 0;
+  AudioClip* clip = Object::Create<AudioClip>(std::move(name), nullptr, std::span<const std::uint8_t>(*owned),
+                                              channels, frequency, frames);
+  clip->m_ownedPcm = std::move(owned);
+  return clip;
+}
+
 bool AudioClip::GetData(std::span<float> data, int offsetSamples) const {
   if (offsetSamples < 0 || data.size() % static_cast<std::size_t>(m_channels) != 0) return false;
   const std::size_t first = static_cast<std::size_t>(offsetSamples) * static_cast<std::size_t>(m_channels);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/MappedFile.h"
@@ -24,6 +25,10 @@ class AudioClip final : public Asset {
   // Seconds.
   float length() const { return static_cast<float>(m_frames) / static_cast<float>(m_frequency); }
 
+  // A clip over samples decoded elsewhere (little-endian 16-bit, interleaved), which it keeps.
+  static AudioClip* CreateFromPcm(std::string name, std::vector<std::uint8_t> pcm, int channels,
+                                  int frequency);
+
   // Fills `data` with samples in -1..1, interleaved, starting at the frame `offsetSamples`. False (and
   // nothing written) when the range does not fit in the clip.
   bool GetData(std::span<float> data, int offsetSamples) const;
@@ -40,7 +45,8 @@ class AudioClip final : public Asset {
         m_frames(frames) {}
 
   std::shared_ptr<const MappedFile> m_storage;
-  std::span<const std::uint8_t> m_pcm;  // little-endian 16-bit samples
+  std::shared_ptr<const std::vector<std::uint8_t>> m_ownedPcm;  // the decoded samples of CreateFromPcm
+  std::span<const std::uint8_t> m_pcm;                          // little-endian 16-bit samples
   int m_channels;
   int m_frequency;
   int m_frames;
