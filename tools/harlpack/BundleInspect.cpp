@@ -1,5 +1,7 @@
 #include "BundleInspect.h"
 
+#include "engine/assets/ShaderSource.h"
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -76,6 +78,51 @@ void InspectBundle(const fs::path& file, std::optional<std::uint64_t> offset, st
       } else {
         fmt::print(out, "    {}  {}  damaged: {}\n", sub.name, Engine::AssetTypeName(sub.type), sprite.error);
       }
+    }
+    const auto payload = slice(asset.offset, asset.size);
+    if (asset.type == Engine::AssetType::Mesh) {
+      const auto mesh = Payloads::DecodeMesh(payload);
+      if (!mesh.value) {
+        fmt::print(out, "    damaged: {}\n", mesh.error);
+        continue;
+      }
+      std::size_t triangles = 0;
+      for (const auto& list : mesh.value->subMeshes) triangles += list.size() / 3;
+      fmt::print(out, "    {} vertices, {} triangles, {} sub-meshes{}{}\n", mesh.value->positions.size(),
+                 triangles, mesh.value->subMeshes.size(), mesh.value->normals.empty() ? "" : ", normals",
+                 mesh.value->uv.empty() ? "" : ", uv");
+      continue;
+    }
+    if (asset.type == Engine::AssetType::Shader) {
+      const auto parsed = Engine::ParseShaderSource(
+          std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
+      if (!parsed.value) {
+        fmt::print(out, "    not a pass shader: {}\n", parsed.error);
+        continue;
+      }
+      fmt::print(out, "    queue {}, {} passes\n", parsed.value->renderQueue, parsed.value->passes.size());
+      for (const auto& pass : parsed.value->passes) {
+        fmt::print(out, "      pass '{}'  blend {}  zwrite {}\n", pass.name, pass.blend ? "on" : "off",
+                   pass.zWrite ? "on" : "off");
+      }
+      continue;
+    }
+    if (asset.type == Engine::AssetType::Material) {
+      const auto material = Payloads::DecodeMaterial(payload);
+      if (!material.value) {
+        fmt::print(out, "    damaged: {}\n", material.error);
+        continue;
+      }
+      fmt::print(out, "    shader {}\n", material.value->shader);
+      for (const auto& property : material.value->properties) {
+        if (property.kind == Payloads::MaterialPropertyKind::Texture) {
+          fmt::print(out, "      {} texture {}\n", property.name, property.texture);
+        } else {
+          fmt::print(out, "      {} {} {} {} {}\n", property.name, property.value.x, property.value.y,
+                     property.value.z, property.value.w);
+        }
+      }
+      continue;
     }
     if (asset.type != Engine::AssetType::AssetBundleManifest) continue;
     const auto manifest = Payloads::DecodeManifest(slice(asset.offset, asset.size));

@@ -1,4 +1,5 @@
 #include "BundleSources.h"
+#include "ObjImport.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_truetype.h>
@@ -33,7 +34,7 @@ struct Extension {
   const char* extension;
   AssetType type;
 };
-constexpr std::array<Extension, 18> kExtensions = {{
+constexpr std::array<Extension, 19> kExtensions = {{
     {".bytes", AssetType::TextAsset},
     {".txt", AssetType::TextAsset},
     {".json", AssetType::TextAsset},
@@ -46,6 +47,7 @@ constexpr std::array<Extension, 18> kExtensions = {{
     {".wav", AssetType::AudioClip},
     {".shader", AssetType::Shader},
     {".mat", AssetType::Material},
+    {".obj", AssetType::Mesh},
     {".tree", AssetType::BehaviourTree},
     {".navmesh", AssetType::TextAsset},  // baked here; the text asset carries the navigation mesh
     {".object", AssetType::GameObject},
@@ -473,6 +475,16 @@ Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file,
     case AssetType::Material:
       asset.data = Material(file);
       break;
+    case AssetType::Mesh: {
+      const Bytes text = ReadFile(file);
+      try {
+        asset.data = Payloads::EncodeMesh(
+            ImportObj(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+      } catch (const std::runtime_error& error) {
+        Fail(file, error.what());
+      }
+      break;
+    }
     case AssetType::BehaviourTree:
       asset.data = BehaviourTree(file);
       break;

@@ -19,6 +19,7 @@
 #include "engine/assets/Font.h"
 #include "engine/assets/GameObjectTemplate.h"
 #include "engine/assets/Material.h"
+#include "engine/assets/Mesh.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
@@ -215,6 +216,21 @@ Asset* AssetBundle::Cached(const AssetSlot& slot) const {
                       : m_subObjects[slot.entry][static_cast<std::size_t>(slot.sub)].Get();
 }
 
+// A material names its textures by resource path; those this bundle holds become its texture values.
+void AssetBundle::ResolveTextures(Material& material) {
+  for (const auto& property : material.properties()) {
+    if (property.texturePath.empty() || property.held) continue;
+    const std::string path = property.texturePath;
+    Object* found = LoadAsset(path, AssetType::Texture2D);
+    // A resource path "Folder/Name" is stored as the asset "Name" of its bundle.
+    if (found == nullptr) found = LoadAsset(path.substr(path.rfind('/') + 1), AssetType::Texture2D);
+    if (auto* texture = dynamic_cast<Texture2D*>(found)) {
+      material.SetTexture(Shader::PropertyName(property.value.id), texture);
+      material.SetTexturePath(Shader::PropertyName(property.value.id), path);
+    }
+  }
+}
+
 Asset* AssetBundle::Materialize(PreparedAsset& prepared) {
   const AssetSlot slot = prepared.slot;
   if (Asset* cached = Cached(slot)) return cached;
@@ -268,10 +284,25 @@ Asset* AssetBundle::Materialize(PreparedAsset& prepared) {
         asset = Object::Create<GameObjectTemplate>(
             std::move(name), std::move(std::get<AssetPayloads::ObjectNode>(prepared.data)));
         break;
-      case AssetType::Material:
-        asset = Object::Create<Material>(std::move(name),
-                                         std::move(std::get<AssetPayloads::MaterialData>(prepared.data)));
+      case AssetType::Material: {
+        auto* material = Object::Create<Material>(
+            std::move(name), std::move(std::get<AssetPayloads::MaterialData>(prepared.data)));
+        ResolveTextures(*material);
+        asset = material;
         break;
+      }
+      case AssetType::Mesh: {
+        auto& data = std::get<AssetPayloads::MeshData>(prepared.data);
+        Mesh* mesh = Mesh::Create(std::move(name));
+        mesh->SetVertices(std::move(data.positions));
+        mesh->SetNormals(std::move(data.normals));
+        mesh->SetUV(std::move(data.uv));
+        mesh->SetSubMeshCount(std::max<int>(1, static_cast<int>(data.subMeshes.size())));
+        for (std::size_t i = 0; i < data.subMeshes.size(); ++i)
+          mesh->SetTriangles(std::move(data.subMeshes[i]), static_cast<int>(i));
+        asset = mesh;
+        break;
+      }
       case AssetType::BehaviourTree:
         asset = Object::Create<BehaviourTreeAsset>(
             std::move(name), std::move(std::get<AssetPayloads::BehaviourTreeData>(prepared.data)));

@@ -94,6 +94,7 @@ class AssetBundle final : public Object {
   std::vector<AssetSlot> AllTargets(AssetType type) const;
   Asset* Cached(const AssetSlot& slot) const;
   // Makes (or finds) the object of a prepared asset; null after a console error when it is damaged.
+  void ResolveTextures(class Material& material);
   Asset* Materialize(PreparedAsset& prepared);
   Asset* LoadSlot(const AssetSlot& slot);
   std::shared_ptr<AssetBundleRequest> StartRequest(std::vector<AssetSlot> targets);

@@ -272,6 +272,64 @@ Decoded<AudioHeader> DecodeAudioHeader(std::span<const std::uint8_t> bytes) {
   return Decoded<AudioHeader>{header, {}};
 }
 
+std::vector<std::uint8_t> EncodeMesh(const MeshData& mesh) {
+  ByteWriter writer;
+  writer.U32(static_cast<std::uint32_t>(mesh.positions.size()));
+  writer.U8(mesh.normals.empty() ? 0 : 1);
+  writer.U8(mesh.uv.empty() ? 0 : 1);
+  for (const glm::vec3& p : mesh.positions) WriteVec3(writer, p);
+  for (const glm::vec3& n : mesh.normals) WriteVec3(writer, n);
+  for (const glm::vec2& t : mesh.uv) {
+    writer.F32(t.x);
+    writer.F32(t.y);
+  }
+  writer.U32(static_cast<std::uint32_t>(mesh.subMeshes.size()));
+  for (const auto& list : mesh.subMeshes) {
+    writer.U32(static_cast<std::uint32_t>(list.size()));
+    for (std::uint32_t index : list) writer.U32(index);
+  }
+  return writer.Take();
+}
+
+Decoded<MeshData> DecodeMesh(std::span<const std::uint8_t> bytes) {
+  ByteReader reader(bytes);
+  MeshData mesh;
+  const std::uint32_t count = reader.U32();
+  const bool normals = reader.U8() != 0;
+  const bool uv = reader.U8() != 0;
+  // 12 bytes per position at least: a count the payload cannot hold is refused before anything is allocated.
+  if (reader.Failed() || count > reader.Remaining() / 12) return Fail<MeshData>("mesh payload is truncated");
+  mesh.positions.resize(count);
+  for (glm::vec3& p : mesh.positions) p = ReadVec3(reader);
+  if (normals) {
+    mesh.normals.resize(count);
+    for (glm::vec3& n : mesh.normals) n = ReadVec3(reader);
+  }
+  if (uv) {
+    mesh.uv.resize(count);
+    for (glm::vec2& t : mesh.uv) {
+      t.x = reader.F32();
+      t.y = reader.F32();
+    }
+  }
+  const std::uint32_t lists = reader.U32();
+  for (std::uint32_t l = 0; l < lists && !reader.Failed(); ++l) {
+    const std::uint32_t length = reader.U32();
+    if (reader.Failed() || length > reader.Remaining() / 4)
+      return Fail<MeshData>("mesh payload is truncated");
+    if (length % 3 != 0)
+      return Fail<MeshData>(fmt::format("sub-mesh {} has {} indices, not whole triangles", l, length));
+    std::vector<std::uint32_t> list(length);
+    for (std::uint32_t& index : list) {
+      index = reader.U32();
+      if (index >= count)
+        return Fail<MeshData>(fmt::format("sub-mesh {} names vertex {} of {}", l, index, count));
+    }
+    mesh.subMeshes.push_back(std::move(list));
+  }
+  return Finish(reader, std::move(mesh), "mesh");
+}
+
 std::vector<std::uint8_t> EncodeMaterial(const MaterialData& material) {
   ByteWriter writer;
   writer.String(material.shader);

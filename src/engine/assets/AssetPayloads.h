@@ -115,6 +115,19 @@ struct MaterialData {
 std::vector<std::uint8_t> EncodeMaterial(const MaterialData& material);
 Decoded<MaterialData> DecodeMaterial(std::span<const std::uint8_t> bytes);
 
+// --- meshes ---
+struct MeshData {
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec3> normals;                     // none or one per position
+  std::vector<glm::vec2> uv;                          // none or one per position
+  std::vector<std::vector<std::uint32_t>> subMeshes;  // triangle lists indexing the positions
+};
+
+std::vector<std::uint8_t> EncodeMesh(const MeshData& mesh);
+// Refuses indices outside the positions, lists that are not whole triangles and attribute counts that do not
+// match the positions.
+Decoded<MeshData> DecodeMesh(std::span<const std::uint8_t> bytes);
+
 // --- behaviour trees ---
 using SharedValue = std::variant<bool, std::int32_t, float, std::string, glm::vec3>;
 

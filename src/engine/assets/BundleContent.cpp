@@ -50,6 +50,9 @@ PreparedAsset PrepareAsset(const BundleContent& content, AssetSlot slot) {
     case AssetType::Material:
       Take(prepared, AssetPayloads::DecodeMaterial(bytes));
       break;
+    case AssetType::Mesh:
+      Take(prepared, AssetPayloads::DecodeMesh(bytes));
+      break;
     case AssetType::BehaviourTree:
       Take(prepared, AssetPayloads::DecodeBehaviourTree(bytes));
       break;

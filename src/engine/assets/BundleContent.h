@@ -48,7 +48,8 @@ struct PreparedAsset {
   AssetSlot slot;
   std::variant<std::monostate, AssetPayloads::TextureData, AssetPayloads::SpriteData,
                AssetPayloads::AudioHeader, AssetPayloads::ObjectNode, AssetPayloads::MaterialData,
-               AssetPayloads::BehaviourTreeData, AssetPayloads::ManifestData, std::string>
+               AssetPayloads::BehaviourTreeData, AssetPayloads::ManifestData, AssetPayloads::MeshData,
+               std::string>
       data;
   std::string error;  // set when the payload is damaged
 };
