@@ -38,6 +38,52 @@ void StateToken::MarkClosed() {
   m_pending.clear();
 }
 
+int PcallAndStopCollector(lua_State* L, int arguments, int results, int handler) {
+  const int status = lua_pcall(L, arguments, results, handler);
+  lua_gc(L, LUA_GCSTOP, 0);
+  return status;
+}
+
+int CatchUpCollectorNow(lua_State* L) {
+  lua_pushcfunction(L, &StepCollector);
+  if (PcallAndStopCollector(L, 0, 0, 0) != LUA_OK) return lua_error(L);
+  return 0;
+}
+
+namespace {
+
+// Upvalue 1: the kilobytes of work owed.
+int StepOnce(lua_State* L) {
+  lua_gc(L, LUA_GCSTEP, static_cast<int>(lua_tointeger(L, lua_upvalueindex(1))));
+  return 0;
+}
+
+// A failing finaliser ends a step before the work owed is done (and Lua forgets the rest of its debt), and
+// each step runs only a few finalisers: the step is made again after each failure (up to this many), so
+// that garbage with failing finalisers cannot keep a cycle from ever ending.
+constexpr int kFailuresPerStep = 64;
+
+}  // namespace
+
+// As large a step as the automatic collector would have made for what was allocated; raises the first
+// finaliser error once the step is done.
+int StepCollector(lua_State* L) {
+  StateData& data = Data(L);
+  const std::size_t kilobytes = std::exchange(data.allocatedSinceStep, 0) / 1024;
+  if (data.collectorStoppedByScript) return 0;
+  lua_Integer owed =
+      static_cast<lua_Integer>(std::min<std::size_t>(kilobytes, std::numeric_limits<int>::max()));
+  const int firstError = lua_gettop(L) + 1;
+  for (int failures = 0; failures < kFailuresPerStep; ++failures) {
+    lua_pushinteger(L, owed);
+    lua_pushcclosure(L, &StepOnce, 1);
+    if (PcallAndStopCollector(L, 0, 0, 0) == LUA_OK) break;
+    if (lua_gettop(L) > firstError) lua_pop(L, 1);  // keep the first
+  }
+  if (lua_gettop(L) >= firstError) return lua_error(L);
+  return 0;
+}
+
 }  // namespace Detail
 
 namespace {
@@ -120,19 +166,8 @@ int SearchModule(lua_State* L) {
 
 std::atomic<std::uint64_t> g_nextSerial{1};
 
-// One incremental step, as large as the automatic collector would have made for what was allocated.
-int StepCollector(lua_State* L) {
-  StateData& data = Data(L);
-  const std::size_t kilobytes = std::exchange(data.allocatedSinceStep, 0) / 1024;
-  if (!data.collectorStoppedByScript) {
-    lua_gc(L, LUA_GCSTEP,
-           static_cast<int>(std::min<std::size_t>(kilobytes, std::numeric_limits<int>::max())));
-  }
-  return 0;
-}
-
 // collectgarbage (upvalue 1 = the standard one): "stop", "restart" and "isrunning" are about the steps
-// of Tick, since the automatic collector never runs; every other option is the standard one.
+// the host makes (the automatic collector never runs); every other option is the standard one.
 int CollectGarbage(lua_State* L) {
   const char* option = luaL_optstring(L, 1, "collect");
   StateData& data = Data(L);
@@ -147,7 +182,7 @@ int CollectGarbage(lua_State* L) {
   }
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  if (Detail::PcallAndStopCollector(L, lua_gettop(L) - 1, LUA_MULTRET, 0) != LUA_OK) return lua_error(L);
   return lua_gettop(L);
 }
 
@@ -161,7 +196,7 @@ void CallProtected(lua_State* L, lua_CFunction function, void* argument, int res
   lua_pushcfunction(L, &Detail::MessageHandler);
   lua_pushcfunction(L, function);
   lua_pushlightuserdata(L, argument);
-  if (lua_pcall(L, 1, results, -3) != LUA_OK) Detail::ThrowCallError(L);
+  if (Detail::PcallAndStopCollector(L, 1, results, -3) != LUA_OK) Detail::ThrowCallError(L);
 }
 
 }  // namespace
@@ -260,7 +295,7 @@ void LuaState::Tick() {
   lua_State* L = m_data->L;
   for (int ref : m_data->token->TakePending()) luaL_unref(L, LUA_REGISTRYINDEX, ref);
   Detail::StackRestore restore(L, lua_gettop(L));
-  CallProtected(L, &StepCollector, nullptr, 0);
+  CallProtected(L, &Detail::StepCollector, nullptr, 0);
 }
 
 std::string LuaState::Traceback() const {

@@ -9,9 +9,10 @@
 // Memory: the state's allocator ends the process when the system is out of memory instead of raising a Lua
 // memory error, so an allocation inside the binding's own frames can never unwind through C++ code. For the
 // same reason the collector never runs by itself (its finalisers may raise): Tick steps it, by as much as
-// was allocated since the last Tick, so garbage made during a frame is collected from the frame's end on.
-// Scripts may still collect from their own code (collectgarbage "collect" or "step"), where an error is
-// theirs; collectgarbage "stop" and "restart" pause and resume the steps of Tick.
+// was allocated since the last Tick, and so does a host call once a script has allocated 8 MB since the
+// last step (at its entry, where raising is safe). Scripts may still collect from their own code
+// (collectgarbage "collect" or "step"), where an error is theirs; collectgarbage "stop" and "restart"
+// pause and resume these steps.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -92,6 +92,7 @@ int RaiseCountError(lua_State* L, const FunctionEntry& entry, int count) {
 }
 
 int OverloadThunk(lua_State* L) {
+  CatchUpCollector(L);
   const auto& set = *static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   void* self = nullptr;
   int first = 1;

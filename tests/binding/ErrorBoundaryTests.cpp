@@ -146,7 +146,7 @@ TEST_F(ErrorBoundaryTest, LuaErrorInACallbackCalledFromTheHostReachesTheConsole)
 TEST_F(ErrorBoundaryTest, ARaisingFinaliserNeverUnwindsHostCode) {
   // Garbage with failing finalisers, made while the host pushes arguments outside any protected call and
   // while host frames with live objects sit between two Lua calls: a collection step started by any of
-  // those allocations would raise through them.
+  // those allocations would raise through them. (Less than the 8 MB after which host calls collect.)
   lua.Run(R"(
     function garbage(text)
       for i = 1, 16 do setmetatable({}, {__gc = function() error("finaliser failed") end}) end
@@ -159,10 +159,10 @@ TEST_F(ErrorBoundaryTest, ARaisingFinaliserNeverUnwindsHostCode) {
     end
   )",
           "=gc");
-  EXPECT_EQ(lua.Run<std::string>("return relayMany(3000)", "=relay"),
-            "call 3000, held by the host across the call!");
+  EXPECT_EQ(lua.Run<std::string>("return relayMany(1000)", "=relay"),
+            "call 1000, held by the host across the call!");
   const auto garbage = lua.GetGlobal<Binding::LuaFunction>("garbage");
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     const std::string text(100, static_cast<char>('a' + i % 26));
     ASSERT_EQ(garbage.Call<std::string>(text), text + "!");
   }
@@ -187,6 +187,30 @@ TEST_F(ErrorBoundaryTest, ARaisingFinaliserNeverUnwindsHostCode) {
     return paused and collectgarbage("isrunning") and not ok and message:find("finaliser failed") ~= nil
   )",
                             "=script"));
+}
+
+TEST_F(ErrorBoundaryTest, ScriptsThatAllocateMuchInOneFrameAreCollectedAtTheirHostCalls) {
+  // About 200 MB of garbage within one call from the host, with no Tick in between; a failing
+  // finaliser then raises as the error of the host call that made room, which the script can catch.
+  const double peakKilobytes = lua.Run<double>(R"(
+    local function none() end
+    local peak = 0
+    failures = 0
+    for i = 1, 100000 do
+      local garbage = string.rep("x", 1000) .. i
+      if i % 1000 == 0 then setmetatable({}, {__gc = function() error("finaliser failed") end}) end
+      local ok, message = pcall(Host.Each, 0, none)
+      if not ok then
+        assert(message:find("finaliser failed"), message)
+        failures = failures + 1
+      end
+      if i % 1000 == 0 then peak = math.max(peak, collectgarbage("count")) end
+    end
+    return peak
+  )",
+                                               "=heavy");
+  EXPECT_LT(peakKilobytes, 64 * 1024);
+  EXPECT_GT(lua.GetGlobal<int>("failures"), 0);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 //              message with lua_error, or push the result and destroy it.
 // Result pushes that can fail (finding a class, allocating a shared owner) are done in step 2 (Prepare), so
 // that the push in step 3 cannot throw. Allocation cannot raise (see LuaState.h), and it never starts a
-// collection step, whose script finalisers could raise: the collector runs only under lua_pcall.
+// collection step, whose script finalisers could raise: the collector runs only in Tick under lua_pcall and
+// before step 1 (CatchUpCollector), where raising is as safe as for a bad argument.
 #include <cassert>
 #include <memory>
 #include <new>
@@ -60,6 +61,23 @@ Outcome Guarded(lua_State* L, Body&& body) noexcept {
 // Raises the message Guarded pushed. A host error gets the caller's position, as luaL_error gives; a script
 // error passing through already has its own.
 int Raise(lua_State* L, Outcome outcome);
+
+// One step of the collector, sized by what was allocated since the last one (see LuaState::Tick). Raises
+// when a script's finaliser fails.
+int StepCollector(lua_State* L);
+// lua_pcall, then the collector stopped again: a collection step ended by a finaliser's error leaves
+// Lua's own "running" flag set (lua_gc restores it only when the step returns).
+int PcallAndStopCollector(lua_State* L, int arguments, int results, int handler);
+// StepCollector under PcallAndStopCollector; raises its error again.
+int CatchUpCollectorNow(lua_State* L);
+
+// Scripts that allocate much within one frame let the collector catch up at their host calls: at the
+// entry of a host function nothing of C++ is alive yet, so a failing finaliser raises there like a bad
+// argument, as an error of that call.
+inline constexpr std::size_t kCollectorCatchUpBytes = 8u << 20;
+inline void CatchUpCollector(lua_State* L) {
+  if (Data(L).allocatedSinceStep >= kCollectorCatchUpBytes) CatchUpCollectorNow(L);
+}
 
 // ---- entries: what one bound function is ----------------------------------------------------------------
 
@@ -337,6 +355,7 @@ struct BinderImpl<T, F, Kind, R, TypeList<P...>> {
   }
 
   static int Call(lua_State* L, const FunctionEntry& entry, int first) {
+    CatchUpCollector(L);
     void* self = nullptr;
     if constexpr (kInstance) self = CheckSelf(L, entry.owner, entry.name.c_str(), entry.verb);
     Early early{};
