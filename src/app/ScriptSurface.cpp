@@ -12,13 +12,14 @@ void AddScriptSurface() {
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterEngine);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterCore);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterLua);
-  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterMotion);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterLibraries);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterNetForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAssetsForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAI);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterRender);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterPlatformForLua);
+  // Last: its shortcuts extend the engine types the registrations above made.
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterMotion);
 }
 
 }  // namespace HarlHost

@@ -29,6 +29,7 @@
 #include "engine/anim/AnimationJson.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonGraphic.h"
+#include "engine/tween/MaterialTweens.h"
 #include "engine/tween/PathTweens.h"
 #include "engine/tween/TextTween.h"
 #include "engine/tween/TransformTweens.h"
@@ -550,7 +551,8 @@ std::vector<glm::vec3> Waypoints(const Binding::LuaTable& table) {
   return points;
 }
 
-// Tweens of UI values: on the entry for any object, and as methods of the UI types that are registered.
+// Tweens of UI and material values: on the entry for any object, and as methods of those types when they
+// are registered before this registration runs.
 void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
   using Engine::RectTransform;
   using Engine::UI::Graphic;
@@ -577,6 +579,28 @@ void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
                                T::ScrambleMode mode, std::string chars) {
         return TweenRef(T::TweenText(&Expect<Text>(text, "Text", "text"), std::move(end), d, rich, mode,
                                      std::move(chars)));
+      });
+
+  entry
+      .StaticMethod("MaterialColor",
+                    [](Engine::Object* material, const Engine::Color& end, float d) {
+                      return TweenRef(T::MaterialColor(
+                          &Expect<Engine::Material>(material, "MaterialColor", "material"), end, d));
+                    })
+      .StaticMethod(
+          "MaterialColor",
+          [](Engine::Object* material, const Engine::Color& end, float d, std::string property) {
+            return TweenRef(T::MaterialColor(&Expect<Engine::Material>(material, "MaterialColor", "material"),
+                                             end, d, std::move(property)));
+          })
+      .StaticMethod("MaterialFade",
+                    [](Engine::Object* material, float alpha, float d) {
+                      return TweenRef(T::MaterialFade(
+                          &Expect<Engine::Material>(material, "MaterialFade", "material"), alpha, d));
+                    })
+      .StaticMethod("MaterialFloat", [](Engine::Object* material, std::string property, float end, float d) {
+        return TweenRef(T::MaterialFloat(&Expect<Engine::Material>(material, "MaterialFloat", "material"),
+                                         std::move(property), end, d));
       });
 
   auto transform = Class<Engine::Transform>::Extend(lua);
@@ -619,6 +643,16 @@ void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
                                  float d) { return TweenRef(T::ColorOf(&g, end, d)); })
         .Method("TweenFade",
                 [](Graphic& g, float alpha, float d) { return TweenRef(T::Fade(&g, alpha, d)); });
+  }
+  if (Binding::Detail::ClassOf<Engine::Material>(lua.Raw()) != nullptr) {
+    Class<Engine::Material>::Extend(lua)
+        .Method("TweenColor", [](Engine::Material& m, const Engine::Color& end,
+                                 float d) { return TweenRef(T::MaterialColor(&m, end, d)); })
+        .Method("TweenFade", [](Engine::Material& m, float alpha,
+                                float d) { return TweenRef(T::MaterialFade(&m, alpha, d)); })
+        .Method("TweenFloat", [](Engine::Material& m, std::string property, float end, float d) {
+          return TweenRef(T::MaterialFloat(&m, std::move(property), end, d));
+        });
   }
   if (Binding::Detail::ClassOf<Text>(lua.Raw()) != nullptr) {
     Class<Text>::Extend(lua).Method("TweenText", [](Text& t, std::string end, float d) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/tween/MaterialTweens.h"
 #include "engine/tween/PathTweens.h"
 #include "engine/tween/TextTween.h"
 #include "engine/tween/TweenFixture.h"
@@ -42,6 +43,22 @@ TEST_F(UIPathTextTweenTest, RectanglesAndGraphics) {
   RunFor(0.6);
   EXPECT_EQ(panel->color(), (Engine::Color{1, 0, 0, 1}));  // the later tween won
   EXPECT_EQ(Tweens::KillTarget(rect), 0);                  // all done
+}
+
+TEST_F(UIPathTextTweenTest, MaterialColoursAndFloats) {
+  Engine::Material* material = Engine::Material::Create(static_cast<Engine::Shader*>(nullptr));
+  material->SetColor(Engine::Color{0, 0, 0, 1});
+  MaterialColor(material, Engine::Color{1, 1, 0, 1}, 1)->SetEase(Ease::Linear);
+  MaterialFloat(material, "_Gloss", 2.0f, 1)->SetEase(Ease::Linear);
+  MaterialFade(material, 0.0f, 1, "_Tint")->SetEase(Ease::Linear);
+  RunFor(0.5);
+  EXPECT_NEAR(material->color().g, 0.5f, 1e-3);
+  EXPECT_NEAR(material->GetFloat("_Gloss"), 1.0f, 1e-3);
+  EXPECT_EQ(Tweens::TweensByTarget(material).size(), 3u);
+  Engine::Object::DestroyImmediate(material);
+  Frame();
+  EXPECT_EQ(Tweens::TotalActiveTweens(), 0);  // gone with their material, quietly
+  EXPECT_TRUE(console.Lines().empty());
 }
 
 TEST_F(UIPathTextTweenTest, PathsAtConstantSpeedWithLookAhead) {
