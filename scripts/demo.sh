@@ -4,7 +4,7 @@
 # ports, and runs the host with the update boot scene: version check, download of what changed, manifests,
 # script archive, Main.Init, a platform login through the simulated Android activity, connection, login,
 # messages with heartbeats, resource loads, a unit's behaviour tree (a Lua task) walking a baked navigation
-# mesh, a clean quit.
+# mesh, a crate drawn by the renderer behind the screens, a screenshot of the last frame, a clean quit.
 # A second run then finds nothing to download.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,10 +69,15 @@ run_host() {
     --seconds 30
 }
 
+# Each run's console and the screenshot of its last frame land in build/demo/.
+out="$repo/build/demo"
+mkdir -p "$out"
 say "first run: the update downloads what changed"
-run_host
+run_host 2>&1 | tee "$out/run1.log" >&2
 say "second run: everything is up to date"
-run_host
+run_host 2>&1 | tee "$out/run2.log" >&2
+cp "$work/client/persistent/screenshot.png" "$out/screenshot.png"
+echo "screenshot of the last frame: $out/screenshot.png (log: $out/run2.log)" >&2
 
 say "server log"
 cat "$work/server.log" >&2

@@ -33,11 +33,13 @@ void RegisterEngineAssets(Binding::LuaState& lua) {
       });
   // The base of 2D and render textures (the renderer's registration adds render textures).
   Binding::Class<Engine::Texture>(lua, "Engine.Texture")
+      .Base<Engine::Object>()
       .Property("name", [](const Engine::Texture& self) { return self.GetName(); })
       .Property("width", &Engine::Texture::width)
       .Property("height", &Engine::Texture::height);
   Binding::Class<Engine::Texture2D>(lua, "Engine.Texture2D").Base<Engine::Texture>();
   Binding::Class<Engine::Sprite>(lua, "Engine.Sprite")
+      .Base<Engine::Object>()
       .Property("name", [](const Engine::Sprite& self) { return self.GetName(); })
       .Property("texture", [](const Engine::Sprite& self) { return self.texture(); });
   Binding::Class<Engine::GameObjectTemplate>(lua, "Engine.GameObjectTemplate")
@@ -52,10 +54,11 @@ void RegisterEngineAssets(Binding::LuaState& lua) {
       .Property("samples", &Engine::AudioClip::samples)
       .Property("channels", &Engine::AudioClip::channels)
       .Property("frequency", &Engine::AudioClip::frequency);
-  Binding::Class<Engine::Shader>(lua, "Engine.Shader").Property("name", [](const Engine::Shader& self) {
-    return self.GetName();
-  });
+  Binding::Class<Engine::Shader>(lua, "Engine.Shader")
+      .Base<Engine::Object>()
+      .Property("name", [](const Engine::Shader& self) { return self.GetName(); });
   Binding::Class<Engine::Material>(lua, "Engine.Material")
+      .Base<Engine::Object>()
       .Property("name", [](const Engine::Material& self) { return self.GetName(); })
       .Property("shaderName", [](const Engine::Material& self) { return std::string(self.shaderName()); });
   Binding::Class<Engine::Font>(lua, "Engine.Font").Property("name", [](const Engine::Font& self) {

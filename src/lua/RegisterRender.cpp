@@ -47,7 +47,10 @@ bool IsRegistered(lua_State* L, const char* fullName) {
 // The class, made here or extended when another registration made it first.
 template <class T>
 Class<T> Ensure(Binding::LuaState& lua, const char* fullName) {
-  return IsRegistered(lua.Raw(), fullName) ? Class<T>::Extend(lua) : Class<T>(lua, fullName);
+  if (IsRegistered(lua.Raw(), fullName)) return Class<T>::Extend(lua);
+  Class<T> made(lua, fullName);
+  made.template Base<Object>();
+  return made;
 }
 
 LuaTable NewTable(lua_State* L) {
@@ -146,6 +149,7 @@ void RegisterTextures(Binding::LuaState& lua) {
   // RenderTexture, while Texture2D gets its own below.
   if (!IsRegistered(L, "Engine.Texture")) {
     Class<Texture>(lua, "Engine.Texture")
+        .Base<Object>()
         .Property("name", [](const Texture& self) { return self.GetName(); })
         .Property("width", &Texture::width)
         .Property("height", &Texture::height);
@@ -278,6 +282,7 @@ void RegisterShading(Binding::LuaState& lua) {
 void RegisterMesh(Binding::LuaState& lua) {
   lua_State* L = lua.Raw();
   Class<Mesh>(lua, "Engine.Mesh")
+      .Base<Object>()
       .StaticMethod("New", [] { return Mesh::Create(); })
       .Property("vertexCount", [](const Mesh& self) { return static_cast<int>(self.vertices().size()); })
       .Property(
@@ -425,6 +430,11 @@ void RegisterComponents(Binding::LuaState& lua) {
       .Property("isPlaying", &ParticleSystem::isPlaying)
       .Property("isStopped", &ParticleSystem::isStopped)
       .Property("particleCount", &ParticleSystem::particleCount);
+
+  // Camera.main looks for the tag "MainCamera".
+  Class<GameObject>::Extend(lua)
+      .Property("tag", &GameObject::tag, &GameObject::SetTag)
+      .Method("CompareTag", &GameObject::CompareTag);
 
   ScriptComponents::Add<Camera>("Engine.Camera");
   ScriptComponents::Add<MeshFilter>("Engine.MeshFilter");

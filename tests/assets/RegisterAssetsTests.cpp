@@ -12,8 +12,9 @@ namespace {
 class RegisterAssetsTest : public AssetTests::ManagerTest {
  protected:
   RegisterAssetsTest() {
-    // The engine's own types are registered by the Lua host; the object class is all this test needs.
-    Binding::Class<Engine::GameObject>(lua, "Engine.GameObject");
+    // The engine's own types are registered by the Lua host; the object classes are all this test needs.
+    Binding::Class<Engine::Object>(lua, "Engine.Object");
+    Binding::Class<Engine::GameObject>(lua, "Engine.GameObject").Base<Engine::Object>();
     HarlGame::RegisterAssetsForLua(lua);
   }
   Binding::LuaState lua;

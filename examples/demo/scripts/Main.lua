@@ -4,6 +4,7 @@ local Content = require("game.Content")
 local Unit = require("game.Unit")
 local Version = require("game.Version")
 local Motion = require("game.Motion")
+local Stage = require("game.Stage")
 require("game.Network")
 
 Main = {}
@@ -12,6 +13,7 @@ local finished = false
 
 function Main.Init()
   print("[demo] Main.Init: " .. Version)
+  Stage.Start()
   Content.Start()
   Motion.Start()
   Unit.Start()
@@ -26,8 +28,10 @@ end
 function Main.Update()
   Login.Update()
   Motion.Update()
-  if not finished and Login.Done() and Content.Done() and Motion.Done() and Unit.Done() then
+  Stage.Update()
+  if not finished and Login.Done() and Content.Done() and Motion.Done() and Unit.Done() and Stage.Ready() then
     finished = true
+    Stage.Photograph()
     print(string.format("[demo] all done after %d frames; quitting", Engine.Time.frameCount))
     Engine.Application.Quit()
   end
