@@ -61,15 +61,30 @@ void CloseWindow(GpuContext& context) {
   context.glContext = nullptr;
 }
 
-void PresentWindow(GpuContext& context) {
-  int width = 0, height = 0;
+namespace {
+void CopyScreenToWindow(GpuContext& context, int& width, int& height) {
   SDL_GL_GetDrawableSize(WindowOf(context), &width, &height);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, context.screen.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, context.screen.width, context.screen.height, 0, 0, width, height,
                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  context.state.Reset();
+}
+}  // namespace
+
+void PresentWindow(GpuContext& context) {
+  int width = 0, height = 0;
+  CopyScreenToWindow(context, width, height);
   SDL_GL_SwapWindow(WindowOf(context));
+}
+
+void ReadWindowPixels(GpuContext& context, std::vector<std::uint8_t>& rgba, int& width, int& height) {
+  CopyScreenToWindow(context, width, height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   context.state.Reset();
 }
 
