@@ -1,9 +1,7 @@
 #pragma once
-// Asynchronous scene loads and unloads. The engine's scene manager builds and removes scenes at once; a
-// request here does it in the routine step of the next frame, so that a load started from a behaviour's
-// update (a level operation's step, a script) never replaces or destroys scenes while their behaviours
-// are being updated. A single load replaces the loaded scenes and activates the new one as soon as it is
-// built.
+// Scene loads and unloads of the bundle manager, carried out by the engine's scene loader: at the start of
+// the next frame, never while behaviours are being updated (engine/scene/SceneLoader.h). A single load
+// replaces the loaded scenes and activates the new one as soon as it is built.
 //
 // Failures: a load of a name no open bundle or boot scene provides, or an unload of a scene that is not
 // loaded, completes with nothing done and writes an error to the console.
@@ -14,6 +12,7 @@
 
 #include "engine/Scene.h"
 #include "engine/assets/Asset.h"
+#include "engine/scene/SceneLoader.h"
 
 namespace HarlGame::AssetBundles {
 
@@ -22,13 +21,14 @@ class SceneRequest final : public Engine::AsyncOperation {
   static std::shared_ptr<SceneRequest> Load(std::string sceneName, Engine::LoadSceneMode mode);
   static std::shared_ptr<SceneRequest> Unload(std::string sceneName);
 
-  bool IsDone() const override { return *m_done; }
-  float progress() const override { return *m_done ? 1.0f : 0.0f; }
+  bool IsDone() const override { return m_operation->IsDone(); }
+  float progress() const override { return m_operation->progress(); }
 
  private:
-  SceneRequest() = default;
+  explicit SceneRequest(std::shared_ptr<Engine::SceneLoadOperation> operation)
+      : m_operation(std::move(operation)) {}
 
-  std::shared_ptr<bool> m_done = std::make_shared<bool>(false);
+  std::shared_ptr<Engine::SceneLoadOperation> m_operation;
 };
 
 }  // namespace HarlGame::AssetBundles

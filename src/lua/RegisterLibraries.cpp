@@ -15,6 +15,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsQueries.h"
+#include "engine/resources/ResourcesFolder.h"
+#include "engine/scene/SceneLoader.h"
 #include "lua/RegistrationSupport.h"
 #include "lua/ScriptRegistrations.h"
 
@@ -337,6 +339,70 @@ void RegisterAudio(Binding::LuaState& lua) {
       .StaticMethod("Reset", &AudioSettings::Reset);
 }
 
+void RegisterScenes(Binding::LuaState& lua) {
+  using Engine::LoadSceneMode;
+  Binding::Enum<LoadSceneMode>(lua, "Engine.SceneManagement.LoadSceneMode")
+      .Value("Single", LoadSceneMode::Single)
+      .Value("Additive", LoadSceneMode::Additive);
+  RegisterList<Engine::GameObject*>(lua, "Engine.Collections.GameObjectList");
+
+  using Engine::SceneRef;
+  Class<SceneRef>(lua, "Engine.SceneManagement.Scene")
+      .Property("name", &SceneRef::name)
+      .Property("isLoaded", &SceneRef::isLoaded)
+      .Property("handle", [](const SceneRef& self) { return self.handle; })
+      .Property("rootCount", &SceneRef::rootCount)
+      .Method("IsValid", &SceneRef::IsValid)
+      .Method("GetRootGameObjects", &SceneRef::GetRootGameObjects);
+  Registration::UseOperators<SceneRef>(lua, "Engine.SceneManagement.Scene", {});
+
+  using Engine::SceneLoadOperation;
+  Class<SceneLoadOperation>(lua, "Engine.SceneManagement.SceneLoadOperation")
+      .Property("isDone", &SceneLoadOperation::isDone)
+      .Property("progress", &SceneLoadOperation::progress)
+      .Field("allowSceneActivation", &SceneLoadOperation::allowSceneActivation)
+      .Property("scene", &SceneLoadOperation::scene);
+
+  using Engine::SceneLoader;
+  Class<SceneLoader>(lua, "Engine.SceneManagement.SceneManager")
+      .StaticMethod("LoadScene", [](std::string name) { SceneLoader::LoadScene(std::move(name)); })
+      .StaticMethod("LoadScene", &SceneLoader::LoadScene)
+      .StaticMethod("LoadSceneAsync",
+                    [](std::string name) { return SceneLoader::LoadSceneAsync(std::move(name)); })
+      .StaticMethod("LoadSceneAsync", &SceneLoader::LoadSceneAsync)
+      .StaticMethod("UnloadSceneAsync", &SceneLoader::UnloadSceneAsync)
+      .StaticMethod("GetActiveScene", &SceneLoader::GetActiveScene)
+      .StaticMethod("SetActiveScene", &SceneLoader::SetActiveScene)
+      .StaticMethod("GetSceneByName", &SceneLoader::GetSceneByName)
+      .StaticMethod("GetSceneAt", &SceneLoader::GetSceneAt)
+      .StaticProperty("sceneCount", &SceneLoader::sceneCount)
+      .StaticEvent("sceneLoaded", &SceneLoader::sceneLoaded())
+      .StaticEvent("sceneUnloaded", &SceneLoader::sceneUnloaded())
+      .StaticEvent("activeSceneChanged", &SceneLoader::activeSceneChanged());
+}
+
+void RegisterResources(Binding::LuaState& lua) {
+  using Engine::ResourceKind;
+  Binding::Enum<ResourceKind>(lua, "Engine.ResourceKind")
+      .Value("Any", ResourceKind::Any)
+      .Value("TextAsset", ResourceKind::TextAsset)
+      .Value("Texture2D", ResourceKind::Texture2D)
+      .Value("AudioClip", ResourceKind::AudioClip);
+
+  using Engine::ResourceRequest;
+  Class<ResourceRequest>(lua, "Engine.ResourceRequest")
+      .Property("isDone", &ResourceRequest::isDone)
+      .Property("progress", &ResourceRequest::progress)
+      .Property("asset", &ResourceRequest::asset);
+
+  using Engine::ResourcesFolder;
+  Class<ResourcesFolder>(lua, "Engine.Resources")
+      .StaticMethod("Load", [](const std::string& path) { return ResourcesFolder::Load(path); })
+      .StaticMethod("Load", &ResourcesFolder::Load)
+      .StaticMethod("LoadAsync", [](std::string path) { return ResourcesFolder::LoadAsync(std::move(path)); })
+      .StaticMethod("LoadAsync", &ResourcesFolder::LoadAsync);
+}
+
 }  // namespace
 
 void RegisterLibraries(Binding::LuaState& lua) {
@@ -344,6 +410,8 @@ void RegisterLibraries(Binding::LuaState& lua) {
   RegisterColliders(lua);
   RegisterPhysics(lua);
   RegisterAudio(lua);
+  RegisterScenes(lua);
+  RegisterResources(lua);
 }
 
 }  // namespace HarlGame

@@ -1,6 +1,8 @@
 // The engine libraries through real Lua: each script builds a small world and asserts what it sees.
 #include <gtest/gtest.h>
 
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "lua/ScriptFixture.h"
 
 namespace {
@@ -85,6 +87,36 @@ TEST_F(RegisterLibrariesTest, AudioSourcesListenersAndSettings) {
     assert(Engine.AudioSettings.outputSampleRate == 44100)
     Engine.AudioListener.volume = 1
   )lua");
+}
+
+TEST_F(RegisterLibrariesTest, ScenesLoadWithEventsAndResourcesLoad) {
+  Engine::SceneManager::RegisterSceneBuilder("level",
+                                             [](Engine::Scene&) { Engine::GameObject::Create("ground"); });
+  Run(R"lua(
+    SM = Engine.SceneManagement.SceneManager
+    Mode = Engine.SceneManagement.LoadSceneMode
+    seen = {}
+    SM.sceneLoaded:AddListener(function(scene, mode) seen[#seen + 1] = scene.name .. ":" .. mode end)
+    op = SM.LoadSceneAsync("level", Mode.Additive)
+    op.allowSceneActivation = false
+  )lua");
+  Frame();
+  Run(R"lua(
+    near(op.progress, 0.9, "held"); assert(not op.isDone and #seen == 0)
+    op.allowSceneActivation = true
+  )lua");
+  Frame();
+  Run(R"lua(
+    assert(op.isDone and op.scene.name == "level" and seen[1] == "level:1")
+    local roots = SM.GetSceneByName("level"):GetRootGameObjects()
+    assert(roots.Count == 1 and roots:Get(0).name == "ground")
+    assert(SM.sceneCount == 1 and SM.GetActiveScene() == op.scene)
+    SM.UnloadSceneAsync("level")
+    assert(Engine.Resources.Load("nothing/here") == nil)
+    request = Engine.Resources.LoadAsync("nothing/here", Engine.ResourceKind.TextAsset)
+  )lua");
+  Frame();
+  Run(R"lua(assert(SM.sceneCount == 0 and not op.scene:IsValid() and request.isDone and request.asset == nil))lua");
 }
 
 }  // namespace
