@@ -50,7 +50,9 @@ void TweenManager::Update(UpdateType type, float deltaTime, float unscaledDeltaT
     }
     if (!tween->m_playing || tween->m_updateType != type) continue;
     if (tween->m_hasTarget && Object::Resolve(tween->m_target) == nullptr) {
-      tween->KillQuietly();  // its object is gone: nothing to report
+      tween->KillQuietly();  // its object is gone: no callback, and a line only when asked for
+      if (Tweens::logBehaviour == LogBehaviour::Verbose)
+        Console::Log("A tween was killed: its target was destroyed");
       m_leaving = true;
       continue;
     }

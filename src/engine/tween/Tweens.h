@@ -22,6 +22,8 @@
 namespace Engine::Tweening {
 
 enum class AutoPlay { None, AutoPlaySequences, AutoPlayTweeners, All };
+// Which lines the library writes: errors of callbacks and setters always; Verbose adds one for each tween
+// killed because its target was destroyed.
 enum class LogBehaviour { Default, Verbose, ErrorsOnly };
 
 struct TweenDefaults {

@@ -248,8 +248,15 @@ TEST_F(TweenerTest, IdsTargetsAndDestroyedTargets) {
   EXPECT_EQ(z, last);
   // The destroyed target's tween went quietly: no kill callback.
   EXPECT_EQ(events, (std::vector<std::string>{"kill x", "update z"}));
-  EXPECT_TRUE(console.Texts(Engine::LogType::Error).empty());
+  EXPECT_TRUE(console.Lines().empty());
   EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
+
+  Tweens::logBehaviour = LogBehaviour::Verbose;
+  auto* c = Engine::GameObject::Create("c");
+  Tweens::To<float>([&] { return x; }, [&](float v) { x = v; }, 1.0f, 1.0f)->SetTarget(c);
+  Engine::Object::DestroyImmediate(c);
+  Frame();
+  EXPECT_TRUE(console.Contains("its target was destroyed"));
 }
 
 TEST_F(TweenerTest, FailingCallbacksAndSettersAreReported) {
