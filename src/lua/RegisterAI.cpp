@@ -69,6 +69,13 @@ void RegisterTaskStatus(Binding::LuaState& lua) {
     return std::string(Engine::Bt::TaskStatusName(status.value));
   });
   Registration::UseOperators<LuaTaskStatus>(lua, "Engine.TaskStatus", {"__tostring"});
+  // One object per status, kept in the class table: a task's OnUpdate returns one every tick, and reading
+  // a static property would make a new object each time.
+  lua.Run(R"(
+    local T = Engine.TaskStatus
+    for _, name in ipairs({"Inactive", "Failure", "Success", "Running"}) do rawset(T, name, T[name]) end
+  )",
+          "=RegisterAI");
 }
 
 template <class T>

@@ -1,8 +1,10 @@
 #include "engine/nav/NavMesh.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -74,33 +76,85 @@ bool IsSoundTile(const unsigned char* data, std::size_t size) {
   const std::size_t bvAt = detailTrisAt + Align4(4 * n(header.detailTriCount));
   const std::size_t offMeshAt = bvAt + Align4(sizeof(dtBVNode) * n(header.bvNodeCount));
   const std::size_t end = offMeshAt + Align4(sizeof(dtOffMeshConnection) * n(header.offMeshConCount));
-  if (end > size || header.offMeshConCount != 0 || header.detailMeshCount != header.polyCount) return false;
+  if (end > size || header.offMeshConCount != 0 || header.offMeshBase != header.polyCount ||
+      header.detailMeshCount != header.polyCount) {
+    return false;
+  }
 
+  // Vertices: finite and inside the tile's bounds.
+  std::vector<float> verts(3 * n(header.vertCount));
+  std::memcpy(verts.data(), data + vertsAt, sizeof(float) * verts.size());
+  for (std::size_t v = 0; v < verts.size(); ++v) {
+    const float slack = 1.0f + 1e-3f * std::fabs(header.bmax[v % 3] - header.bmin[v % 3]);
+    if (!std::isfinite(verts[v]) || verts[v] < header.bmin[v % 3] - slack ||
+        verts[v] > header.bmax[v % 3] + slack) {
+      return false;
+    }
+  }
+  std::vector<dtPoly> polys(n(header.polyCount));
+  std::memcpy(polys.data(), data + polysAt, sizeof(dtPoly) * polys.size());
   for (int i = 0; i < header.polyCount; ++i) {
-    dtPoly poly;
-    std::memcpy(&poly, data + polysAt + sizeof(dtPoly) * n(i), sizeof poly);
-    if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) return false;
+    const dtPoly& poly = polys[n(i)];
+    // Only ground polygons: the baker makes no off-mesh connections, and queries would look for one.
+    if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON || poly.getType() != DT_POLYTYPE_GROUND) {
+      return false;
+    }
     for (int v = 0; v < poly.vertCount; ++v) {
       if (poly.verts[v] >= header.vertCount) return false;
-      if ((poly.neis[v] & DT_EXT_LINK) == 0 && poly.neis[v] > header.polyCount) return false;
+      if ((poly.neis[v] & DT_EXT_LINK) == 0 && (poly.neis[v] > header.polyCount || poly.neis[v] == i + 1)) {
+        return false;
+      }
     }
+  }
+  for (int i = 0; i < header.polyCount; ++i) {
+    const dtPoly& poly = polys[n(i)];
+    // Convex, seen from above, and joined to each neighbour along one shared edge that the neighbour shares
+    // back: walks across polygons (rays, paths) then always move on and end.
+    float turn = 0.0f;
+    for (int e = 0; e < poly.vertCount; ++e) {
+      const float* a = &verts[3 * n(poly.verts[e])];
+      const float* b = &verts[3 * n(poly.verts[(e + 1) % poly.vertCount])];
+      const float* c = &verts[3 * n(poly.verts[(e + 2) % poly.vertCount])];
+      const float cross = (b[0] - a[0]) * (c[2] - b[2]) - (b[2] - a[2]) * (c[0] - b[0]);
+      if (turn * cross < 0.0f) return false;
+      if (cross != 0.0f) turn = cross;
+      const unsigned short nei = poly.neis[e];
+      if (nei == 0 || (nei & DT_EXT_LINK) != 0) continue;
+      const dtPoly& other = polys[nei - 1u];
+      bool sharedBack = false;
+      for (int f = 0; f < other.vertCount && !sharedBack; ++f) {
+        sharedBack = other.neis[f] == i + 1 && other.verts[f] == poly.verts[(e + 1) % poly.vertCount] &&
+                     other.verts[(f + 1) % other.vertCount] == poly.verts[e];
+      }
+      if (!sharedBack) return false;
+    }
+    if (turn == 0.0f) return false;
     dtPolyDetail detail;
     std::memcpy(&detail, data + detailMeshesAt + sizeof(dtPolyDetail) * n(i), sizeof detail);
     if (n(detail.vertBase) + detail.vertCount > n(header.detailVertCount) ||
         n(detail.triBase) + detail.triCount > n(header.detailTriCount)) {
       return false;
     }
+    // Closest points walk the polygon's boundary edges as its detail triangles mark them: a polygon needs
+    // at least one.
+    bool boundary = false;
     for (int t = 0; t < detail.triCount; ++t) {
       const unsigned char* tri = data + detailTrisAt + 4 * (n(detail.triBase) + n(t));
       for (int c = 0; c < 3; ++c) {
         if (tri[c] >= poly.vertCount + detail.vertCount) return false;
+        boundary = boundary || (dtGetDetailTriEdgeFlags(tri[3], c) & DT_DETAIL_EDGE_BOUNDARY) != 0;
       }
     }
+    if (!boundary) return false;
   }
   for (int i = 0; i < header.bvNodeCount; ++i) {
     dtBVNode node;
     std::memcpy(&node, data + bvAt + sizeof(dtBVNode) * n(i), sizeof node);
-    if (node.i >= header.polyCount || (node.i < 0 && i - node.i > header.bvNodeCount)) return false;
+    // A leaf names a polygon; an inner node's escape index (-i) must stay inside the tree.
+    if (node.i >= header.polyCount ||
+        (node.i < 0 && std::int64_t{i} - std::int64_t{node.i} > std::int64_t{header.bvNodeCount})) {
+      return false;
+    }
   }
   return true;
 }
