@@ -1,10 +1,8 @@
 #include "assets/AssetBundleLoadOperations.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "assets/AssetBundleManager.h"
 #include "assets/LuaStringBuffer.h"
+#include "engine/AsciiText.h"
 #include "engine/Console.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
@@ -16,12 +14,6 @@
 namespace HarlGame::AssetBundles {
 
 namespace {
-
-std::string ToLower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 template <class T>
 Engine::Handle<T> ResultAs(const std::shared_ptr<Engine::AssetBundleRequest>& request) {
@@ -147,14 +139,14 @@ AssetBundleLoadSpriteOperation::AssetBundleLoadSpriteOperation(std::string bundl
                                                                std::string spriteName)
     : AssetBundleLoadFromBundle(std::move(bundleName)),
       m_AssetName(std::move(assetName)),
-      m_SpriteName(ToLower(std::move(spriteName))) {}
+      m_SpriteName(Engine::Ascii::Lowered(std::move(spriteName))) {}
 
 Engine::Handle<Engine::Sprite> AssetBundleLoadSpriteOperation::asset() {
   if (m_Sprite) return m_Sprite;
   if (!m_Request) return {};
   for (Engine::Object* object : m_Request->allAssets()) {
     auto* sprite = dynamic_cast<Engine::Sprite*>(object);
-    if (sprite != nullptr && ToLower(sprite->GetName()) == m_SpriteName) {
+    if (sprite != nullptr && Engine::Ascii::EqualsIgnoreCase(sprite->GetName(), m_SpriteName)) {
       m_Sprite = sprite;
       return m_Sprite;
     }

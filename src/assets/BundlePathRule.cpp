@@ -1,16 +1,16 @@
 #include "assets/BundlePathRule.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "assets/Utility.h"
+#include "engine/AsciiText.h"
 
 namespace HarlGame::AssetBundles {
 
 namespace {
 std::string MappedForm(std::string_view text) {
   std::string mapped(text);
-  for (char& c : mapped) c = c == '/' ? '.' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : mapped) c = c == '/' ? '.' : Engine::Ascii::Lower(c);
   return mapped;
 }
 }  // namespace

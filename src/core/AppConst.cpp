@@ -1,8 +1,6 @@
 #include "core/AppConst.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <utility>
@@ -12,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
+#include "engine/AsciiText.h"
 #include "engine/Errors.h"
 
 namespace HarlGame {
@@ -61,12 +60,6 @@ std::string_view ValueKindName(const AppConstValue& value) {
   throw Engine::ArgumentError(fmt::format("AppConst field \"{}\" expects {} {}, got {}", field.Name(),
                                           field.Kind() == AppConstFieldKind::Int ? "an" : "a",
                                           AppConstFieldKindName(field.Kind()), got));
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 const AppConstField& RequireField(std::string_view name) {
@@ -134,9 +127,9 @@ void AppConstField::SetFromText(std::string_view text) const {
   const auto quoted = [text] { return fmt::format("\"{}\"", text); };
   switch (Kind()) {
     case AppConstFieldKind::Bool:
-      if (EqualsIgnoringCase(text, "true")) {
+      if (Engine::Ascii::EqualsIgnoreCase(text, "true")) {
         Set(true);
-      } else if (EqualsIgnoringCase(text, "false")) {
+      } else if (Engine::Ascii::EqualsIgnoreCase(text, "false")) {
         Set(false);
       } else {
         RaiseWrongForm(*this, quoted());

@@ -6,6 +6,7 @@
 
 namespace HarlGame::Core {
 
+// Spelled with two h, as the scripts name it: not a typo to fix.
 class BehhaviourRoot {
  public:
   static Engine::Transform* GetRootGo();

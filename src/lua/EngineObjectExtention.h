@@ -6,6 +6,7 @@
 
 namespace HarlGame {
 
+// Spelled "Extention", as the scripts name it: not a typo to fix.
 class EngineObjectExtention {
  public:
   static bool IsNull(const Engine::Handle<Engine::Object>& o) { return !o; }

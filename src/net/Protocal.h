@@ -5,6 +5,7 @@
 
 namespace HarlGame::ProtoData {
 
+// Spelled "Protocal", as the scripts name it: not a typo to fix.
 struct Protocal {
   static constexpr std::int32_t Connect = 101;
   static constexpr std::int32_t Exception = 102;

@@ -168,7 +168,7 @@ bool TcpSocket::EndIfLive(const Token& token, SocketState state) {
 
 bool TcpSocket::ConnectSocket(const std::string& server, int port, int timeoutMSec) {
   if (m_state.load() != SocketState::StateInit) {
-    Logger::Error("socket is connectting now...");
+    Logger::Error("socket is connectting now...");  // the text, spelling included, is what log readers match
     return false;
   }
   auto connection = std::make_shared<Connection>(m_io->context);

@@ -1,7 +1,6 @@
 #include "BundleBuilder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -16,6 +15,7 @@
 #include "assets/AssetBundleMD5Infos.h"
 #include "assets/BundlePathRule.h"
 #include "assets/Utility.h"
+#include "engine/AsciiText.h"
 #include "engine/assets/AssetPayloads.h"
 #include "engine/assets/BundleFormat.h"
 #include "engine/assets/Md5.h"
@@ -39,11 +39,6 @@ struct PendingBundle {
   std::set<std::string> dependencyFolders;  // folders whose .bundledeps apply (relative, generic form)
   std::vector<std::string> directDependencies;
 };
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool Hidden(const fs::path& relative) {
   return std::any_of(relative.begin(), relative.end(), [](const fs::path& part) {
@@ -144,7 +139,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     PendingBundle& bundle = bundles[location.bundleName];
     bundle.plainName = location.bundleName;
     for (const auto& other : bundle.assets) {
-      if (Lower(other.name) == Lower(asset.name)) {
+      if (Engine::Ascii::EqualsIgnoreCase(other.name, asset.name)) {
         throw std::runtime_error(
             fmt::format("{}: the bundle {} already holds an asset named {} (names ignore case)",
                         file.generic_string(), location.bundleName, other.name));

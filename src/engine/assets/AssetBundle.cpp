@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <map>
 #include <mutex>
 
 #include <fmt/format.h>
 
+#include "engine/AsciiText.h"
 #include "engine/Console.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -27,12 +27,6 @@
 namespace Engine {
 
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // "Name.ext" -> "Name"; a name without "." (or starting with its only ".") stays whole.
 std::string_view Stem(std::string_view name) {
@@ -159,7 +153,7 @@ const std::string& AssetBundle::path() const {
 
 bool AssetBundle::Contains(std::string_view name) const {
   return std::any_of(m_content->toc.assets.begin(), m_content->toc.assets.end(), [name](const auto& entry) {
-    return EqualsIgnoreCase(entry.name, name) || EqualsIgnoreCase(Stem(entry.name), name);
+    return Ascii::EqualsIgnoreCase(entry.name, name) || Ascii::EqualsIgnoreCase(Stem(entry.name), name);
   });
 }
 
@@ -194,9 +188,9 @@ std::vector<AssetSlot> AssetBundle::Targets(std::string_view name, AssetType typ
     }
     return {};
   };
-  auto slots = pick([name](const std::string& stored) { return EqualsIgnoreCase(stored, name); });
+  auto slots = pick([name](const std::string& stored) { return Ascii::EqualsIgnoreCase(stored, name); });
   if (slots.empty())
-    slots = pick([name](const std::string& stored) { return EqualsIgnoreCase(Stem(stored), name); });
+    slots = pick([name](const std::string& stored) { return Ascii::EqualsIgnoreCase(Stem(stored), name); });
   return slots;
 }
 

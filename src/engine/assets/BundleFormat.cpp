@@ -1,22 +1,16 @@
 #include "engine/assets/BundleFormat.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
+#include "engine/AsciiText.h"
 #include "engine/assets/ByteIO.h"
 
 namespace Engine::BundleFormat {
 
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // A u16 length and that many bytes; names are short.
 std::string ReadName(ByteIO::ByteReader& reader) {
@@ -89,7 +83,7 @@ ParseResult ParseToc(std::span<const std::uint8_t> bytes) {
       return fail(fmt::format("asset '{}' (offset {}, size {}) lies outside the data section ({} bytes)",
                               entry.name, entry.offset, entry.size, dataSize));
     }
-    if (!names.insert(LowerAscii(entry.name)).second)
+    if (!names.insert(Ascii::Lowered(entry.name)).second)
       return fail(fmt::format("duplicate asset name '{}'", entry.name));
     for (std::uint32_t s = 0; s < subCount; ++s) {
       SubAssetEntry sub;

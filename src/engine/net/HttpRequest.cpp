@@ -4,25 +4,11 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/AsciiText.h"
 #include "engine/net/HttpTransport.h"
 
 namespace Engine {
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) {
-             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-           };
-           return lower(x) == lower(y);
-         });
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<std::uint64_t> ParseDecimal(std::string_view text) {
   std::uint64_t value = 0;
@@ -34,17 +20,17 @@ std::optional<std::uint64_t> ParseDecimal(std::string_view text) {
 }  // namespace
 
 std::optional<ContentRange> ParseContentRange(std::string_view value) {
-  value = Trim(value);
-  if (value.size() < 6 || !EqualsNoCase(value.substr(0, 6), "bytes ")) return std::nullopt;
-  value = Trim(value.substr(6));
+  value = Ascii::Trim(value);
+  if (value.size() < 6 || !Ascii::EqualsIgnoreCase(value.substr(0, 6), "bytes ")) return std::nullopt;
+  value = Ascii::Trim(value.substr(6));
   const std::size_t dash = value.find('-');
   const std::size_t slash = value.find('/');
   if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
-  const auto first = ParseDecimal(Trim(value.substr(0, dash)));
-  const auto last = ParseDecimal(Trim(value.substr(dash + 1, slash - dash - 1)));
+  const auto first = ParseDecimal(Ascii::Trim(value.substr(0, dash)));
+  const auto last = ParseDecimal(Ascii::Trim(value.substr(dash + 1, slash - dash - 1)));
   if (!first || !last || *last < *first) return std::nullopt;
   ContentRange range{*first, *last, std::nullopt};
-  const std::string_view complete = Trim(value.substr(slash + 1));
+  const std::string_view complete = Ascii::Trim(value.substr(slash + 1));
   if (complete != "*") {
     range.completeLength = ParseDecimal(complete);
     if (!range.completeLength || *range.completeLength <= *last) return std::nullopt;
@@ -92,7 +78,7 @@ std::optional<std::uint64_t> HttpRequest::ContentLength() const {
 std::optional<std::string> HttpRequest::Header(std::string_view name) const {
   std::lock_guard lock(m_shared->mutex);
   for (const auto& [key, value] : m_shared->headers) {
-    if (EqualsNoCase(key, name)) return value;
+    if (Ascii::EqualsIgnoreCase(key, name)) return value;
   }
   return std::nullopt;
 }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/AsciiText.h"
 #include "engine/net/HttpTransport.h"
 
 namespace Engine::HttpTransport {
@@ -37,23 +38,6 @@ struct Transfer {
   bool hasLocation = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() &&
-         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  return text;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string Describe(CURLcode code, const char* detail) {
   switch (code) {
@@ -111,7 +95,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
   if (transfer.published) return bytes;  // trailers of a chunked body
-  const std::string_view line = Trim(std::string_view(data, bytes));
+  const std::string_view line = Ascii::Trim(std::string_view(data, bytes), " \t\r\n");
   if (line.rfind("HTTP/", 0) == 0) {
     transfer.statusLine = line;
     transfer.headers.clear();
@@ -128,9 +112,9 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   }
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return bytes;
-  const std::string_view name = Trim(line.substr(0, colon));
-  transfer.headers.emplace_back(std::string(name), std::string(Trim(line.substr(colon + 1))));
-  if (EqualsNoCase(name, "Location")) transfer.hasLocation = true;
+  const std::string_view name = Ascii::Trim(line.substr(0, colon));
+  transfer.headers.emplace_back(std::string(name), std::string(Ascii::Trim(line.substr(colon + 1))));
+  if (Ascii::EqualsIgnoreCase(name, "Location")) transfer.hasLocation = true;
   return bytes;
 }
 
