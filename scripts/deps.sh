@@ -6,6 +6,7 @@ packages=(
   liblua5.3-dev libasio-dev libcurl4-openssl-dev nlohmann-json3-dev liblzma-dev libssl-dev
   libpcre2-dev libutfcpp-dev libfmt-dev libsqlite3-dev libglm-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  clang-16 libclang-rt-16-dev clang-tidy-16 clang-format
   libfreetype-dev fonts-wqy-microhei
   libsndfile1-dev libopenal-dev libbullet-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb

@@ -83,7 +83,12 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
     exitCode = app.exit(e);
     return std::nullopt;
   }
-  options.platform = *ParsePlatformName(platformName);
+  const auto platform = ParsePlatformName(platformName);
+  if (!platform) {
+    exitCode = app.exit(CLI::ValidationError("--platform", platformName + " is not a platform name"));
+    return std::nullopt;
+  }
+  options.platform = *platform;
   options.render = renderName == "window" ? Engine::RenderMode::Window
                    : renderName == "none" ? Engine::RenderMode::None
                                           : Engine::RenderMode::Headless;

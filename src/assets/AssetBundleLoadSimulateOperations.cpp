@@ -3,7 +3,7 @@
 namespace HarlGame::AssetBundles {
 
 AssetBundleLoadLevelSimulationOperation::AssetBundleLoadLevelSimulationOperation(
-    std::string /*assetBundleName*/, std::string levelName, bool isAdditive)
+    const std::string& /*assetBundleName*/, std::string levelName, bool isAdditive)
     : m_Operation(SceneRequest::Load(std::move(levelName), isAdditive ? Engine::LoadSceneMode::Additive
                                                                       : Engine::LoadSceneMode::Single)) {}
 

@@ -23,7 +23,7 @@ struct SimulatedPolls {
 // Starts the scene load at once, without a bundle (additive, or single with activation).
 class AssetBundleLoadLevelSimulationOperation final : public AssetBundleLoadOperation {
  public:
-  AssetBundleLoadLevelSimulationOperation(std::string assetBundleName, std::string levelName,
+  AssetBundleLoadLevelSimulationOperation(const std::string& assetBundleName, std::string levelName,
                                           bool isAdditive);
   bool Update() override { return false; }
   bool IsDone() override { return !m_Operation || m_Operation->IsDone(); }

@@ -1,9 +1,9 @@
 #include "assets/AssetBundleMD5Infos.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <optional>
+#include <system_error>
 
 #include <fmt/format.h>
 #include <utf8.h>
@@ -111,14 +111,14 @@ void AssetBundleMD5Infos::SerializeToFile(const std::string& filePath) const {
   }
   std::ofstream file(filePath, std::ios::binary | std::ios::trunc);
   if (!file)
-    throw Engine::Error(
-        fmt::format("cannot create the checksum list '{}': {}", filePath, std::strerror(errno)));
+    throw Engine::Error(fmt::format("cannot create the checksum list '{}': {}", filePath,
+                                    std::generic_category().message(errno)));
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   // Closing writes what is still buffered, and a failing close loses data as surely as a failing write.
   file.close();
   if (!file)
-    throw Engine::Error(
-        fmt::format("cannot write the checksum list '{}': {}", filePath, std::strerror(errno)));
+    throw Engine::Error(fmt::format("cannot write the checksum list '{}': {}", filePath,
+                                    std::generic_category().message(errno)));
 }
 
 void AssetBundleMD5Infos::AddAssetBundleMD5(const std::string& abName, const std::string& md5,

@@ -267,14 +267,15 @@ Engine::Handle<Engine::AssetBundle> AssetBundleManager::GetLoadedAssetBundle(
   if (m_Dependencies.ContainsKey(assetBundleName)) {
     for (const auto& dependency : m_Dependencies[assetBundleName]) {
       if (m_LoadAssetBundleErrors.TryGetValue(dependency, recorded)) {
-        error = assetBundleName + "Loaded But it's dependency:" + dependency + " Load Error:" + recorded;
+        error = fmt::format("{}Loaded But it's dependency:{} Load Error:{}", assetBundleName, dependency,
+                            recorded);
         Log(LogType::Error, *error);
         return info->m_AssetBundle;
       }
       std::shared_ptr<AssetBundleInfo> dependencyInfo;
       if (!m_LoadAssetBundleInfos.TryGetValue(dependency, dependencyInfo)) {
-        error = assetBundleName + " Can't Find dependency:" + dependency +
-                " In LoadAssetBundleInfos Must be a bug!!!";
+        error = fmt::format("{} Can't Find dependency:{} In LoadAssetBundleInfos Must be a bug!!!",
+                            assetBundleName, dependency);
         Log(LogType::Error, *error);
         return info->m_AssetBundle;
       }
@@ -302,6 +303,7 @@ void AssetBundleManager::UnloadAssetBundle(const std::string& assetBundleName, b
 void AssetBundleManager::UnloadDependencies(const std::string& assetBundleName, bool unloadAllLoadedObjects) {
   if (!m_Dependencies.ContainsKey(assetBundleName)) return;
   // A copy: releasing a dependency to zero may remove entries of the table.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::vector<std::string> dependencies = m_Dependencies[assetBundleName];
   for (const auto& dependency : dependencies) UnloadAssetBundleInternal(dependency, unloadAllLoadedObjects);
 }
@@ -351,6 +353,7 @@ void AssetBundleManager::Update() {
   for (int i = 0; i < m_LoadingAssetBundles.Count(); ++i) {
     const auto& request = m_LoadingAssetBundles.GetValue(i);
     if (!request->IsDone()) continue;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, see above
     const std::string name = m_LoadingAssetBundles.GetKey(i);
     Engine::AssetBundle* bundle = request->assetBundle();
     if (bundle == nullptr) {

@@ -252,7 +252,7 @@ void LuaState::AddModuleSearcher(ModuleSearcher searcher) {
   lua_getfield(L, -1, "searchers");
   const int searchers = lua_gettop(L);
   // After preload (1) and the searchers added before, ahead of the file searchers: shift those up by one.
-  const auto position = static_cast<lua_Integer>(2 + added);
+  const auto position = 2 + static_cast<lua_Integer>(added);
   for (auto i = static_cast<lua_Integer>(luaL_len(L, searchers)); i >= position; --i) {
     lua_rawgeti(L, searchers, i);
     lua_rawseti(L, searchers, i + 1);

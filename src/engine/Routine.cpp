@@ -169,7 +169,7 @@ Routine::Suspend Routine::promise_type::await_transform(Routine&& child) {
       started.State()};
 }
 
-Routine::Suspend Routine::promise_type::await_transform(RoutineHandle handle) {
+Routine::Suspend Routine::promise_type::await_transform(const RoutineHandle& handle) {
   return Predicate([handle] { return handle.IsDone(); });
 }
 

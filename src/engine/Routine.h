@@ -111,7 +111,7 @@ class Routine {
     Suspend await_transform(WaitForSecondsRealtime seconds);
     Suspend await_transform(WaitUntil until);
     Suspend await_transform(Routine&& child);
-    Suspend await_transform(RoutineHandle handle);
+    Suspend await_transform(const RoutineHandle& handle);
     template <Pollable T>
     Suspend await_transform(T& pollable) {
       return Predicate([&pollable] { return static_cast<bool>(pollable.IsDone()); });

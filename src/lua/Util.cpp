@@ -7,16 +7,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <random>
+#include <system_error>
 #include <vector>
 
 #include "binding/LuaError.h"
 #include "core/AppConst.h"
 #include "engine/Application.h"
+#include "engine/AsciiText.h"
 #include "engine/Console.h"
 #include "engine/Errors.h"
 #include "engine/assets/Asset.h"
@@ -93,12 +94,6 @@ Engine::GameObject* Lookup(const Engine::Transform* below, std::string_view subn
   return found != nullptr ? found->GetGameObject() : nullptr;
 }
 
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -108,11 +103,12 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 template <class Chunk>
 void ReadBlocks(const std::string& path, Chunk&& chunk) {
   const File file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw Engine::Error("cannot open '" + path + "': " + std::strerror(errno));
+  if (!file) throw Engine::Error("cannot open '" + path + "': " + std::generic_category().message(errno));
   std::vector<char> block(64 * 1024);
   std::size_t count = 0;
   while ((count = std::fread(block.data(), 1, block.size(), file.get())) > 0) chunk(block.data(), count);
-  if (std::ferror(file.get())) throw Engine::Error("cannot read '" + path + "': " + std::strerror(errno));
+  if (std::ferror(file.get()))
+    throw Engine::Error("cannot read '" + path + "': " + std::generic_category().message(errno));
 }
 
 int CollectAll(lua_State* L) {
@@ -220,7 +216,7 @@ void Util::ClearMemory(lua_State* L) {
 
 std::string Util::DataPath() {
   if (Engine::Application::isMobilePlatform()) {
-    return Engine::Application::persistentDataPath() + "/" + Lowered(AppConst::AppName) + "/";
+    return Engine::Application::persistentDataPath() + "/" + Engine::Ascii::Lowered(AppConst::AppName) + "/";
   }
   if (AppConst::EditorMode) return Engine::Application::dataPath() + "/" + AppConst::AssetDir + "/";
   return Engine::Application::streamingAssetsPath() + "/";

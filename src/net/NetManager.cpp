@@ -183,13 +183,14 @@ void NetManager::QueueFailure(std::int32_t key, const char* logLine, const std::
   AddSocketMessage(key, std::move(buffer));
 }
 
-void NetManager::OnSocketException(std::string text) {
+// The three take the text by value: that is the signature of the socket's failure listener.
+void NetManager::OnSocketException(std::string text) {  // NOLINT(performance-unnecessary-value-param)
   QueueFailure(Protocal::Exception, "Exception===>>>>", text);
 }
-void NetManager::OnSocketConnectException(std::string text) {
+void NetManager::OnSocketConnectException(std::string text) {  // NOLINT(performance-unnecessary-value-param)
   QueueFailure(Protocal::ConnectFail, "ConnectException===>>>>", text);
 }
-void NetManager::OnSocketDisconnect(std::string text) {
+void NetManager::OnSocketDisconnect(std::string text) {  // NOLINT(performance-unnecessary-value-param)
   QueueFailure(Protocal::Disconnect, "Disconnect===>>>>", text);
 }
 

@@ -90,7 +90,7 @@ void RegisterHttpManager(Binding::LuaState& lua) {
   Binding::Class<HttpManager>(lua, "HarlGame.HttpManager")
       .Singleton([] { return HttpManager::instance(); })
       .Method("StartGetHttpData",
-              [](HttpManager& self, std::optional<std::string> url, Callback luafunc) {
+              [](HttpManager& self, const std::optional<std::string>& url, Callback luafunc) {
                 self.StartGetHttpData(url, luafunc ? std::move(*luafunc) : Binding::LuaFunction());
               })
       .Method("HttpGetData",
@@ -98,7 +98,7 @@ void RegisterHttpManager(Binding::LuaState& lua) {
                 return Engine::Routines::Start(self.HttpGetData(std::move(url)), &self);
               })
       .Method("StartGetHttpTexture",
-              [](HttpManager& self, std::optional<std::string> url, Callback luafunc) {
+              [](HttpManager& self, const std::optional<std::string>& url, Callback luafunc) {
                 self.StartGetHttpTexture(url, luafunc ? std::move(*luafunc) : Binding::LuaFunction());
               })
       .Method("HttpGetTexture", [](HttpManager& self, std::string url) {

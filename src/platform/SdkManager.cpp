@@ -37,12 +37,13 @@ const Engine::Android::AndroidJavaObject& SdkManager::Activity() const {
 }
 
 template <class R>
-R SdkManager::CallOrFallback(const std::string& method, std::vector<std::string> arguments, R fallback) {
+R SdkManager::CallOrFallback(const std::string& method, const std::vector<std::string>& arguments,
+                             R fallback) {
   try {
     if constexpr (std::is_same_v<R, std::nullptr_t>) {
-      Activity().Call(method, std::move(arguments));
+      Activity().Call(method, arguments);
     } else {
-      return Activity().Call<R>(method, std::move(arguments));
+      return Activity().Call<R>(method, arguments);
     }
   } catch (const AndroidError& e) {
     Engine::Console::Log(e.FullText());

@@ -81,7 +81,7 @@ class SdkManager : public Core::BehaviourSingleton<SdkManager>, public Engine::M
   const Engine::Android::AndroidJavaObject& Activity() const;
   // A call with a fallback: the failure goes to the plain console channel.
   template <class R>
-  R CallOrFallback(const std::string& method, std::vector<std::string> arguments, R fallback);
+  R CallOrFallback(const std::string& method, const std::vector<std::string>& arguments, R fallback);
 
   EventPtr m_onLogin;
   EventPtr m_onLogout;

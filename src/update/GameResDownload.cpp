@@ -162,7 +162,7 @@ void GameResDownload::HandleVersionInfo(const std::string& info) {
   Engine::Console::Log("updateInfo:" + info);
   try {
     const VersionInfo document = ParseVersionInfo(info);
-    if (document.code != 0) {
+    if (document.code != 0 || !document.data) {
       Engine::Console::Error("versionInfo error " + Excerpt(info));
     } else {
       const VersionInfoData& data = *document.data;
@@ -235,8 +235,8 @@ bool GameResDownload::compareResVersion(const std::string& resVersion1, const st
   const auto parts2 = split(resVersion2);
   for (std::size_t i = 0; i < parts1.size(); ++i) {
     if (i >= parts2.size()) {
-      throw VersionInfoError("cannot compare the versions '" + resVersion1 + "' and '" + resVersion2 +
-                             "': the second has fewer parts");
+      throw VersionInfoError(fmt::format(
+          "cannot compare the versions '{}' and '{}': the second has fewer parts", resVersion1, resVersion2));
     }
     if (parse(parts1[i]) > parse(parts2[i])) return true;
   }

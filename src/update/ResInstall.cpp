@@ -1,7 +1,6 @@
 #include "update/ResInstall.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -47,7 +46,7 @@ bool InstallFile(const std::string& path, std::span<const std::uint8_t> bytes, s
       file.close();
     }
     if (!file) {
-      error = "cannot write " + temporary + ": " + std::strerror(errno);
+      error = "cannot write " + temporary + ": " + std::generic_category().message(errno);
       std::error_code ec;
       std::filesystem::remove(temporary, ec);
       return false;

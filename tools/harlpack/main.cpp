@@ -8,14 +8,16 @@
 #include "Commands.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Packs what the game client loads: its script archive and asset bundles"};
-  app.require_subcommand(1);
-  HarlPack::AddScriptsCommand(app);
-  HarlPack::AddBundlesCommand(app);
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    CLI::App app{"Packs what the game client loads: its script archive and asset bundles"};
+    app.require_subcommand(1);
+    HarlPack::AddScriptsCommand(app);
+    HarlPack::AddBundlesCommand(app);
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+      return app.exit(error);
+    }
   } catch (const std::exception& error) {
     std::cerr << "harlpack: " << error.what() << std::endl;
     return 1;

@@ -131,7 +131,7 @@ class Session : public std::enable_shared_from_this<Session> {
       while (!self->m_finished) {
         auto frame = TakeClientFrame(self->m_stream, offset);
         if (!frame) break;
-        self->Handle(std::move(*frame));
+        self->Handle(*frame);
       }
       if (self->m_finished) return;
       self->m_stream.erase(self->m_stream.begin(),
@@ -140,7 +140,7 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  void Handle(ClientFrame frame) {
+  void Handle(const ClientFrame& frame) {
     ++m_framesIn;
     m_server.framesIn++;
     if (m_server.options.recordFrames) {
@@ -354,6 +354,7 @@ void GameServer::Impl::Accepted(asio::ip::tcp::socket socket) {
 void GameServer::Impl::ForEachSession(const std::function<void(Session&)>& action) {
   // A snapshot: an action may finish a session, which removes it from the map.
   std::vector<std::shared_ptr<Session>> snapshot;
+  snapshot.reserve(sessions.size());
   for (auto& entry : sessions) snapshot.push_back(entry.second);
   for (auto& session : snapshot) action(*session);
 }

@@ -32,7 +32,7 @@ asio::ip::tcp::endpoint ServerLoop::Listen(const std::string& host, std::uint16_
   }
   m_acceptor.bind(endpoint);
   m_acceptor.listen();
-  const asio::ip::tcp::endpoint local = m_acceptor.local_endpoint();
+  asio::ip::tcp::endpoint local = m_acceptor.local_endpoint();
   m_port = local.port();
   return local;
 }

@@ -335,7 +335,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                                 std::to_string(sent.last) + "/" + std::to_string(size));
     }
     if (first > 0) answer.file.seekg(static_cast<std::streamoff>(first));
-    StartAnswer(status, std::move(headers), length, fault, headOnly);
+    StartAnswer(status, headers, length, fault, headOnly);
   }
 
   void Control(const std::string& command, const std::string& body) {
@@ -421,20 +421,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
     m_answer->keepAlive = keepAlive;
     m_answer->textBody = std::move(text);
     headers.emplace(headers.begin(), "Content-Type", "text/plain; charset=utf-8");
-    StartAnswer(status, std::move(headers), m_answer->textBody.size(), fault, headOnly);
+    StartAnswer(status, headers, m_answer->textBody.size(), fault, headOnly);
   }
 
-  void StartAnswer(int status, std::vector<std::pair<std::string, std::string>> headers, std::uint64_t length,
-                   const UpdateFault& fault, bool headOnly) {
+  void StartAnswer(int status, const std::vector<std::pair<std::string, std::string>>& headers,
+                   std::uint64_t length, const UpdateFault& fault, bool headOnly) {
     Answer& answer = *m_answer;
     answer.request.status = status;
     answer.bodyLength = headOnly ? 0 : length;
     // The end of the body is the end of the connection: without a length, or with one that lies.
     if (fault.noLength || fault.declareLength) answer.keepAlive = false;
 
-    std::string head =
-        "HTTP/1.1 " + std::to_string(status) + " " + std::string(Http::ReasonPhrase(status)) + "\r\n";
-    for (const auto& [name, value] : headers) head += name + ": " + value + "\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(status);
+    head += ' ';
+    head += Http::ReasonPhrase(status);
+    head += "\r\n";
+    for (const auto& [name, value] : headers) head.append(name).append(": ").append(value).append("\r\n");
     if (!fault.noLength)
       head += "Content-Length: " + std::to_string(fault.declareLength.value_or(length)) + "\r\n";
     head += answer.keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
@@ -638,6 +640,7 @@ void UpdateServer::Stop() {
   impl.loop.Stop([&impl] {
     // A snapshot: finishing a connection removes it from the map.
     std::vector<std::shared_ptr<Connection>> open;
+    open.reserve(impl.connections.size());
     for (auto& entry : impl.connections) open.push_back(entry.second);
     for (auto& connection : open) connection->Finish("server stopping");
     impl.Log("update: stopped after " + std::to_string(impl.nextId - 1) + " connections");

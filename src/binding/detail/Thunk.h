@@ -375,6 +375,8 @@ struct BinderImpl<T, F, Kind, R, TypeList<P...>> {
     return Finish(L, entry, self, first, early);
   }
 
+  // `name` is moved into the entry; the check misreads the assignment through the dependent type.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   static FunctionEntry* Create(StateData& data, std::string name, const ClassInfo* owner, Verb verb, F fn) {
     auto* entry = data.Own<Entry>(std::move(fn));
     entry->name = std::move(name);

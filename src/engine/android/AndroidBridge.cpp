@@ -92,7 +92,7 @@ std::string AndroidError::FullText() const {
   return m_stackTrace.empty() ? std::string(what()) : std::string(what()) + "\n" + m_stackTrace;
 }
 
-CallResult AndroidJavaObject::Invoke(const std::string& method, std::vector<std::string> arguments,
+CallResult AndroidJavaObject::Invoke(const std::string& method, const std::vector<std::string>& arguments,
                                      ResultKind expected) const {
   AndroidBridge::Record({method, arguments});
   CallResult result = m_backend->Call(method, arguments, expected);
@@ -104,16 +104,17 @@ CallResult AndroidJavaObject::Invoke(const std::string& method, std::vector<std:
 }
 
 template <class R>
-R AndroidJavaObject::Call(const std::string& method, std::vector<std::string> arguments) const {
-  CallResult result = Invoke(method, std::move(arguments), KindFor<R>());
+R AndroidJavaObject::Call(const std::string& method, const std::vector<std::string>& arguments) const {
+  CallResult result = Invoke(method, arguments, KindFor<R>());
   if constexpr (!std::is_same_v<R, void>) return std::get<R>(std::move(result));
 }
 
-template void AndroidJavaObject::Call<void>(const std::string&, std::vector<std::string>) const;
-template std::string AndroidJavaObject::Call<std::string>(const std::string&, std::vector<std::string>) const;
-template bool AndroidJavaObject::Call<bool>(const std::string&, std::vector<std::string>) const;
+template void AndroidJavaObject::Call<void>(const std::string&, const std::vector<std::string>&) const;
+template std::string AndroidJavaObject::Call<std::string>(const std::string&,
+                                                          const std::vector<std::string>&) const;
+template bool AndroidJavaObject::Call<bool>(const std::string&, const std::vector<std::string>&) const;
 template std::int32_t AndroidJavaObject::Call<std::int32_t>(const std::string&,
-                                                            std::vector<std::string>) const;
+                                                            const std::vector<std::string>&) const;
 
 AndroidJavaObject AndroidBridge::CurrentActivity() {
   if (!State().activity) {

@@ -64,10 +64,11 @@ class AndroidJavaObject {
 
   // Call<void>, Call<std::string>, Call<bool>, Call<std::int32_t>.
   template <class R = void>
-  R Call(const std::string& method, std::vector<std::string> arguments = {}) const;
+  R Call(const std::string& method, const std::vector<std::string>& arguments = {}) const;
 
  private:
-  CallResult Invoke(const std::string& method, std::vector<std::string> arguments, ResultKind expected) const;
+  CallResult Invoke(const std::string& method, const std::vector<std::string>& arguments,
+                    ResultKind expected) const;
   std::shared_ptr<ActivityBackend> m_backend;
 };
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -14,7 +14,8 @@ namespace Engine {
 
 MappedFile::OpenResult MappedFile::Open(const std::string& path, std::uint64_t offset) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {nullptr, fmt::format("cannot open the file ({})", std::strerror(errno))};
+  if (fd < 0)
+    return {nullptr, fmt::format("cannot open the file ({})", std::generic_category().message(errno))};
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
@@ -40,7 +41,7 @@ MappedFile::OpenResult MappedFile::Open(const std::string& path, std::uint64_t o
   const int mapError = errno;
   ::close(fd);  // the map keeps its own reference to the file
   if (mapping == MAP_FAILED)
-    return {nullptr, fmt::format("cannot map the file ({})", std::strerror(mapError))};
+    return {nullptr, fmt::format("cannot map the file ({})", std::generic_category().message(mapError))};
   file->m_mapping = mapping;
   file->m_data = static_cast<const std::uint8_t*>(mapping) + (offset - alignedOffset);
   return {file, {}};

@@ -119,9 +119,11 @@ std::string WebRequest::Text() const {
 Texture2D* WebRequest::Texture() const {
   Poll();
   if (m_result != Result::Success || !m_decoded) return nullptr;
+  auto& decoded = m_decoded->texture.value;
+  if (!decoded) return nullptr;
   if (!m_textureMade) {
     m_textureMade = true;
-    auto& texture = *m_decoded->texture.value;
+    auto& texture = *decoded;
     m_texture = Object::Create<Texture2D>(m_url, texture.width, texture.height, std::move(texture.rgba));
   }
   return m_texture.Get();
