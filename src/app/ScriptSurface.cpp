@@ -17,6 +17,7 @@ void AddScriptSurface() {
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAssetsForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterAI);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterRender);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterUI);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterPlatformForLua);
   // Last: its shortcuts extend the engine types the registrations above made.
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterMotion);

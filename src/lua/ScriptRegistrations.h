@@ -19,5 +19,7 @@ void RegisterLibraries(Binding::LuaState& lua);
 // The renderer's types and go:AddComponent(T) / GetComponent(T) (after the asset-bundle registration, whose
 // texture, sprite, shader and material classes it extends).
 void RegisterRender(Binding::LuaState& lua);
+// The UI, the event system and EventTouch / EventDrag (after RegisterRender).
+void RegisterUI(Binding::LuaState& lua);
 
 }  // namespace HarlGame
