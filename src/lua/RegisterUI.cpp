@@ -1,8 +1,9 @@
 // The engine's UI, event system and the script-driven UI components as the scripts see them: rectangular
 // transforms, canvases and their scaler and raycaster, graphics, text with its font, images,
-// every widget with its events (event objects: AddListener, RemoveListener, Invoke), layout, the event
-// system with its data types and the event trigger, and HarlGame.Core.EventTouch / EventDrag. After
-// RegisterEngine and RegisterRender (it derives from their bases and names their textures and sprites).
+// fonts from bundles as text faces, every widget with its events (event objects: AddListener, RemoveListener,
+// Invoke), layout, the event system with its data types and the event trigger, and HarlGame.Core.EventTouch /
+// EventDrag. After RegisterEngine and RegisterRender (it derives from their bases and names their textures
+// and sprites).
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,6 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
-#include "engine/ui/FontFace.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -42,12 +42,6 @@ using Binding::Enum;
 namespace UI = Engine::UI;
 namespace Events = Engine::EventSystems;
 using Engine::RectTransform;
-
-// A font as the scripts hold it: a FreeType face, shared by the texts that use it.
-struct ScriptFont {
-  std::shared_ptr<UI::FontFace> face;
-  std::string name() const { return face ? face->name() : std::string(); }
-};
 
 void RegisterLayout(Binding::LuaState& lua) {
   Enum<RectTransform::Axis>(lua, "Engine.RectTransform.Axis")
@@ -191,16 +185,6 @@ void RegisterLayout(Binding::LuaState& lua) {
 }
 
 void RegisterText(Binding::LuaState& lua) {
-  Class<ScriptFont>(lua, "Engine.Font")
-      .StaticMethod("CreateFromFile",
-                    [](const std::string& path, int faceIndex) {
-                      return ScriptFont{UI::FontFace::FromFile(path, faceIndex)};
-                    })
-      .StaticProperty("default", [] { return ScriptFont{UI::FontFace::Default()}; })
-      .Property("name", &ScriptFont::name)
-      .Method("HasCharacter", [](const ScriptFont& self, int codePoint) {
-        return self.face && self.face->HasCharacter(static_cast<char32_t>(codePoint));
-      });
   Enum<Engine::FontStyle>(lua, "Engine.FontStyle")
       .Value("Normal", Engine::FontStyle::Normal)
       .Value("Bold", Engine::FontStyle::Bold)
@@ -221,10 +205,7 @@ void RegisterText(Binding::LuaState& lua) {
   Class<Text>(lua, "Engine.UI.Text")
       .Base<UI::Graphic>()
       .Property("text", &Text::GetText, &Text::SetText)
-      .Property(
-          "font",
-          [](const Text& self) { return ScriptFont{self.font() ? self.font() : UI::FontFace::Default()}; },
-          [](Text& self, const ScriptFont& font) { self.SetFont(font.face); })
+      .Property("font", &Text::fontAsset, &Text::SetFontAsset)
       .Property("fontSize", &Text::fontSize, &Text::SetFontSize)
       .Property("fontStyle", &Text::fontStyle, &Text::SetFontStyle)
       .Property("lineSpacing", &Text::lineSpacing, &Text::SetLineSpacing)

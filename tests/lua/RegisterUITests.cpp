@@ -55,7 +55,7 @@ TEST_F(RegisterUITest, AScriptBuildsAScreenAndItsWidgetsAnswer) {
     label.text = "登录 Login"
     label.fontSize = 24
     label.alignment = Engine.TextAnchor.MiddleCenter
-    assert(label.preferredWidth > 50 and label.font.name ~= "")
+    assert(label.preferredWidth > 50 and label.font == nil)  -- the default face
 
     local fieldGo = element("Name", rect, 0, 0, 300, 40)
     fieldGo:AddComponent(Engine.UI.Image)

@@ -6,28 +6,41 @@ namespace Engine {
 
 struct Font::State {
   stbtt_fontinfo info{};
+  std::span<const std::uint8_t> data;
 };
 
 namespace {
 
-// The sfnt table directory must lie inside the data and every table inside the file; the rasteriser trusts
-// both. A font collection is not accepted.
-bool TableDirectoryFits(std::span<const std::uint8_t> data) {
-  auto be16 = [&](std::size_t at) { return static_cast<std::uint32_t>(data[at] << 8 | data[at + 1]); };
-  auto be32 = [&](std::size_t at) { return be16(at) << 16 | be16(at + 2); };
-  if (data.size() < 12) return false;
+// The sfnt table directory at `at` must lie inside the data and every table inside the file; the rasteriser
+// trusts both.
+bool TableDirectoryFits(std::span<const std::uint8_t> data, std::size_t at) {
+  auto be16 = [&](std::size_t offset) {
+    return static_cast<std::uint32_t>(data[at + offset] << 8 | data[at + offset + 1]);
+  };
+  auto be32 = [&](std::size_t offset) { return be16(offset) << 16 | be16(offset + 2); };
+  if (at > data.size() || data.size() - at < 12) return false;
   const std::uint32_t version = be32(0);
   if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565 /* true */)
     return false;
   const std::size_t tables = be16(4);
-  if (tables == 0 || 12 + tables * 16 > data.size()) return false;
+  if (tables == 0 || at + 12 + tables * 16 > data.size()) return false;
   for (std::size_t i = 0; i < tables; ++i) {
     const std::size_t record = 12 + i * 16;
-    const std::uint64_t offset = be32(record + 8);
+    const std::uint64_t offset = be32(record + 8);  // from the start of the file, in a collection too
     const std::uint64_t length = be32(record + 12);
     if (offset > data.size() || length > data.size() - offset) return false;
   }
   return true;
+}
+
+// The first face's directory: at the start of a single font, or where a collection ("ttcf") points.
+std::optional<std::size_t> FirstFace(std::span<const std::uint8_t> data) {
+  if (data.size() >= 16 && data[0] == 't' && data[1] == 't' && data[2] == 'c' && data[3] == 'f') {
+    const std::uint32_t faces = std::uint32_t(data[8]) << 24 | data[9] << 16 | data[10] << 8 | data[11];
+    if (faces == 0) return std::nullopt;
+    return std::size_t(std::uint32_t(data[12]) << 24 | data[13] << 16 | data[14] << 8 | data[15]);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -37,14 +50,20 @@ Font::Font(std::string name, std::shared_ptr<const MappedFile> storage, std::uni
 
 Font::~Font() = default;
 
+std::span<const std::uint8_t> Font::data() const {
+  return m_state->data;
+}
+
 Font* Font::Create(std::string name, std::shared_ptr<const MappedFile> storage,
                    std::span<const std::uint8_t> data, std::string& error) {
-  if (!TableDirectoryFits(data)) {
-    error = "font data is not a TrueType or OpenType font";
+  const std::optional<std::size_t> face = FirstFace(data);
+  if (!face || !TableDirectoryFits(data, *face)) {
+    error = "font data is not a TrueType or OpenType font (or a collection of them)";
     return nullptr;
   }
   auto state = std::make_unique<State>();
-  if (stbtt_InitFont(&state->info, data.data(), 0) == 0) {
+  state->data = data;
+  if (stbtt_InitFont(&state->info, data.data(), static_cast<int>(*face)) == 0) {
     error = "font data lacks the tables a font needs";
     return nullptr;
   }

@@ -1,8 +1,8 @@
 #pragma once
-// A font: TrueType/OpenType data read straight from the bundle's memory map, with metrics and glyph
-// rasterisation at any pixel height. The font data is trusted: the bundle builder checks it, and bundles
-// arrive with a checksum; the loader still checks the table directory before handing it to the
-// rasteriser. Main thread only.
+// A font: TrueType/OpenType data (or a collection, .ttc) read straight from the bundle's memory map, with
+// metrics and glyph rasterisation at any pixel height. The font data is trusted: the bundle builder checks
+// it, and bundles arrive with a checksum; the loader still checks the table directory before handing it to
+// the rasteriser. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +45,8 @@ class Font final : public Asset {
   static Font* Create(std::string name, std::shared_ptr<const MappedFile> storage,
                       std::span<const std::uint8_t> data, std::string& error);
 
+  // The font file's bytes (a collection's first face is the one the metrics here read).
+  std::span<const std::uint8_t> data() const;
   bool HasCharacter(char32_t codePoint) const;
   FontVerticalMetrics GetVerticalMetrics(float pixelHeight) const;
   // None for a character the font lacks.

@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include <unordered_map>
+
 #include "engine/ui/GlyphAtlas.h"
 
 namespace Engine::UI {
@@ -19,6 +21,26 @@ void Text::SetText(std::string text) {
 void Text::SetFont(std::shared_ptr<FontFace> font) {
   Change(m_settings.font, std::move(font), *this);
 }
+void Text::SetFontAsset(Font* font) {
+  if (m_fontAsset.Get() == font) return;
+  m_fontAsset = AssetPtr<Font>(font);
+  if (font == nullptr) {
+    SetFont(nullptr);
+    return;
+  }
+  // One face per font asset, shared by every text that shows it.
+  static std::unordered_map<std::uint64_t, std::weak_ptr<FontFace>> faces;
+  const std::uint64_t key = std::uint64_t(font->Id().slot) << 32 | font->Id().generation;
+  std::shared_ptr<FontFace> face = faces[key].lock();
+  if (!face) {
+    const auto bytes = font->data();
+    face = FontFace::FromBytes(std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), 0,
+                               font->GetName());
+    faces[key] = face;
+  }
+  SetFont(std::move(face));
+}
+
 void Text::SetFontSize(int size) {
   Change(m_settings.fontSize, size, *this);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/Font.h"
 #include "engine/ui/FontFace.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutController.h"
@@ -23,6 +24,9 @@ class Text : public Graphic, public LayoutElement {
   // The face the text uses (the default CJK face until set).
   const std::shared_ptr<FontFace>& font() const { return m_settings.font; }
   void SetFont(std::shared_ptr<FontFace> font);
+  // A font asset (from a bundle) as the face; null goes back to the default face.
+  Font* fontAsset() const { return m_fontAsset.Get(); }
+  void SetFontAsset(Font* font);
   int fontSize() const { return m_settings.fontSize; }
   void SetFontSize(int size);
   FontStyle fontStyle() const { return m_settings.fontStyle; }
@@ -63,6 +67,7 @@ class Text : public Graphic, public LayoutElement {
 
  private:
   std::string m_text;
+  AssetPtr<Font> m_fontAsset;
   TextGenerationSettings m_settings;
   TextGenerator m_generator;
   mutable TextGenerator m_layoutGenerator;
