@@ -1,7 +1,14 @@
 // The engine libraries beyond the scene graph as the scripts see them, under "Engine": collision queries
 // and their value types, and the lists the queries return. Queries that may find nothing return nil
 // (`local hit = Engine.Physics.Raycast(ray)`); lists are 0-based like the engine's own.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +24,10 @@
 #include "engine/physics/PhysicsQueries.h"
 #include "engine/resources/ResourcesFolder.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/system/SystemInfo.h"
 #include "lua/RegistrationSupport.h"
 #include "lua/ScriptRegistrations.h"
+#include "lua/ScriptValues.h"
 
 namespace HarlGame {
 
@@ -403,6 +412,210 @@ void RegisterResources(Binding::LuaState& lua) {
       .StaticMethod("LoadAsync", &ResourcesFolder::LoadAsync);
 }
 
+void RegisterSystemInfo(Binding::LuaState& lua) {
+  using Engine::SystemInfo;
+  Class<SystemInfo>(lua, "Engine.SystemInfo")
+      .StaticProperty("deviceModel", &SystemInfo::deviceModel)
+      .StaticProperty("deviceUniqueIdentifier", &SystemInfo::deviceUniqueIdentifier)
+      .StaticProperty("operatingSystem", &SystemInfo::operatingSystem)
+      .StaticProperty("processorType", &SystemInfo::processorType)
+      .StaticProperty("processorCount", &SystemInfo::processorCount)
+      .StaticProperty("systemMemorySize", &SystemInfo::systemMemorySize);
+}
+
+void RegisterVector2Int(Binding::LuaState& lua) {
+  using V = glm::ivec2;
+  Class<V>(lua, "Engine.Vector2Int")
+      .StaticMethod("New", [](int x, int y) { return V(x, y); })
+      .StaticMethod("New", [] { return V(0); })
+      .Field("x", &V::x)
+      .Field("y", &V::y)
+      .StaticProperty("zero", [] { return V(0); })
+      .StaticProperty("one", [] { return V(1); })
+      .StaticProperty("up", [] { return V(0, 1); })
+      .StaticProperty("down", [] { return V(0, -1); })
+      .StaticProperty("left", [] { return V(-1, 0); })
+      .StaticProperty("right", [] { return V(1, 0); })
+      .Property("magnitude", [](const V& self) { return glm::length(glm::vec2(self)); })
+      .Property("sqrMagnitude", [](const V& self) { return self.x * self.x + self.y * self.y; })
+      .StaticMethod("Distance",
+                    [](const V& a, const V& b) { return glm::distance(glm::vec2(a), glm::vec2(b)); })
+      .StaticMethod("Min", [](const V& a, const V& b) { return glm::min(a, b); })
+      .StaticMethod("Max", [](const V& a, const V& b) { return glm::max(a, b); })
+      .StaticMethod("Scale", [](const V& a, const V& b) { return a * b; })
+      .StaticMethod("FloorToInt", [](const glm::vec2& v) { return V(glm::floor(v)); })
+      .StaticMethod("CeilToInt", [](const glm::vec2& v) { return V(glm::ceil(v)); })
+      .StaticMethod("RoundToInt", [](const glm::vec2& v) { return V(glm::round(v)); })
+      .StaticMethod("__add", [](const V& a, const V& b) { return a + b; })
+      .StaticMethod("__sub", [](const V& a, const V& b) { return a - b; })
+      .StaticMethod("__mul", [](const V& a, int k) { return a * k; })
+      .StaticMethod("__mul", [](int k, const V& a) { return a * k; })
+      .StaticMethod("__unm", [](const V& a, const V&) { return -a; })
+      .StaticMethod("__tostring", [](const V& v) {
+        char text[48];
+        std::snprintf(text, sizeof text, "(%d, %d)", v.x, v.y);
+        return std::string(text);
+      });
+  Registration::UseOperators<V>(lua, "Engine.Vector2Int", {"__add", "__sub", "__mul", "__unm", "__tostring"});
+}
+
+float Repeat(float t, float length) {
+  return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
+
+void RegisterMathf(Binding::LuaState& lua) {
+  struct Mathf {};
+  constexpr float kPi = std::numbers::pi_v<float>;
+  Class<Mathf>(lua, "Engine.Mathf")
+      .StaticProperty("PI", [] { return kPi; })
+      .StaticProperty("Infinity", [] { return std::numeric_limits<float>::infinity(); })
+      .StaticProperty("NegativeInfinity", [] { return -std::numeric_limits<float>::infinity(); })
+      .StaticProperty("Epsilon", [] { return std::numeric_limits<float>::denorm_min(); })
+      .StaticProperty("Deg2Rad", [] { return kPi / 180.0f; })
+      .StaticProperty("Rad2Deg", [] { return 180.0f / kPi; })
+      .StaticMethod("Abs", [](float v) { return std::abs(v); })
+      .StaticMethod("Min", [](float a, float b) { return std::min(a, b); })
+      .StaticMethod("Max", [](float a, float b) { return std::max(a, b); })
+      .StaticMethod("Sign", [](float v) { return v >= 0.0f ? 1.0f : -1.0f; })
+      .StaticMethod("Clamp", [](float v, float lo,
+                                float hi) { return std::clamp(v, std::min(lo, hi), std::max(lo, hi)); })
+      .StaticMethod("Clamp01", [](float v) { return std::clamp(v, 0.0f, 1.0f); })
+      .StaticMethod("Lerp", [](float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); })
+      .StaticMethod("LerpUnclamped", [](float a, float b, float t) { return a + (b - a) * t; })
+      .StaticMethod(
+          "InverseLerp",
+          [](float a, float b, float v) { return a == b ? 0.0f : std::clamp((v - a) / (b - a), 0.0f, 1.0f); })
+      .StaticMethod("MoveTowards",
+                    [](float current, float target, float maxDelta) {
+                      return std::abs(target - current) <= maxDelta
+                                 ? target
+                                 : current + std::copysign(maxDelta, target - current);
+                    })
+      .StaticMethod("SmoothStep",
+                    [](float from, float to, float t) {
+                      t = std::clamp(t, 0.0f, 1.0f);
+                      t = -2.0f * t * t * t + 3.0f * t * t;
+                      return to * t + from * (1.0f - t);
+                    })
+      .StaticMethod("Approximately",
+                    [](float a, float b) {
+                      return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)),
+                                                        std::numeric_limits<float>::epsilon() * 8);
+                    })
+      .StaticMethod("Repeat", &Repeat)
+      .StaticMethod("PingPong",
+                    [](float t, float length) {
+                      const float r = Repeat(t, length * 2.0f);
+                      return length - std::abs(r - length);
+                    })
+      .StaticMethod("DeltaAngle",
+                    [](float current, float target) {
+                      float delta = Repeat(target - current, 360.0f);
+                      return delta > 180.0f ? delta - 360.0f : delta;
+                    })
+      .StaticMethod("Floor", [](float v) { return std::floor(v); })
+      .StaticMethod("Ceil", [](float v) { return std::ceil(v); })
+      .StaticMethod("Round", [](float v) { return std::nearbyint(v); })  // halves to even
+      .StaticMethod("FloorToInt", [](float v) { return static_cast<int>(std::floor(v)); })
+      .StaticMethod("CeilToInt", [](float v) { return static_cast<int>(std::ceil(v)); })
+      .StaticMethod("RoundToInt", [](float v) { return static_cast<int>(std::nearbyint(v)); })
+      .StaticMethod("Sqrt", [](float v) { return std::sqrt(v); })
+      .StaticMethod("Pow", [](float a, float b) { return std::pow(a, b); })
+      .StaticMethod("Exp", [](float v) { return std::exp(v); })
+      .StaticMethod("Log", [](float v) { return std::log(v); })
+      .StaticMethod("Log10", [](float v) { return std::log10(v); })
+      .StaticMethod("Sin", [](float v) { return std::sin(v); })
+      .StaticMethod("Cos", [](float v) { return std::cos(v); })
+      .StaticMethod("Tan", [](float v) { return std::tan(v); })
+      .StaticMethod("Asin", [](float v) { return std::asin(v); })
+      .StaticMethod("Acos", [](float v) { return std::acos(v); })
+      .StaticMethod("Atan", [](float v) { return std::atan(v); })
+      .StaticMethod("Atan2", [](float y, float x) { return std::atan2(y, x); });
+}
+
+// A dictionary from text to scene object; a destroyed object reads as nil.
+using GameObjectDictionary = std::map<std::string, Engine::Handle<Engine::GameObject>, std::less<>>;
+
+void RegisterDictionary(Binding::LuaState& lua) {
+  RegisterList<std::string>(lua, "Engine.Collections.StringList");
+  using D = GameObjectDictionary;
+  Class<D>(lua, "Engine.Collections.GameObjectDictionary")
+      .StaticMethod("New", [] { return D{}; })
+      .Property("Count", [](const D& self) { return static_cast<int>(self.size()); })
+      .Method("Get",
+              [](const D& self, std::string_view key) -> Engine::GameObject* {
+                auto it = self.find(key);
+                return it != self.end() ? it->second.Get() : nullptr;
+              })
+      .Method("Set",
+              [](D& self, std::string key, Engine::GameObject* value) { self[std::move(key)] = value; })
+      .Method("Add",
+              [](D& self, std::string key, Engine::GameObject* value) {
+                if (self.contains(key))
+                  throw Engine::ArgumentError("Add: the key '" + key + "' is already there");
+                self.emplace(std::move(key), value);
+              })
+      .Method("ContainsKey", [](const D& self, std::string_view key) { return self.find(key) != self.end(); })
+      .Method("Remove",
+              [](D& self, std::string_view key) {
+                auto it = self.find(key);
+                if (it == self.end()) return false;
+                self.erase(it);
+                return true;
+              })
+      .Method("Clear", [](D& self) { self.clear(); })
+      .Property("Keys", [](const D& self) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : self) keys.push_back(key);
+        return keys;
+      });
+}
+
+int CollectGarbage(lua_State* L) {
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  return 0;
+}
+
+int TotalMemory(lua_State* L) {
+  const lua_Integer bytes =
+      static_cast<lua_Integer>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+  lua_pushinteger(L, bytes);
+  return 1;
+}
+
+// A Lua function as an enumerator: MoveNext calls it; a nil result ends the sequence, anything else
+// becomes Current.
+class LuaEnumerator {
+ public:
+  explicit LuaEnumerator(Binding::LuaFunction function) : m_function(std::move(function)) {}
+  bool MoveNext() {
+    if (m_ended) return false;
+    std::optional<ScriptValue> next = m_function.Call<std::optional<ScriptValue>>();
+    m_ended = !next.has_value();
+    m_current = next.value_or(ScriptValue{});
+    return !m_ended;
+  }
+  const ScriptValue& Current() const { return m_current; }
+
+ private:
+  Binding::LuaFunction m_function;
+  ScriptValue m_current;
+  bool m_ended = false;
+};
+
+void RegisterBaseLibrary(Binding::LuaState& lua) {
+  struct GC {};
+  Class<GC>(lua, "Engine.GC");
+  Registration::AddLuaFunction(lua, "Engine.GC", "Collect", &CollectGarbage);
+  Registration::AddLuaFunction(lua, "Engine.GC", "GetTotalMemory", &TotalMemory);
+  Class<LuaEnumerator>(lua, "Engine.LuaEnumerator")
+      .StaticMethod(
+          "New",
+          [](Binding::LuaFunction function) { return std::make_shared<LuaEnumerator>(std::move(function)); })
+      .Method("MoveNext", &LuaEnumerator::MoveNext)
+      .Property("Current", &LuaEnumerator::Current);
+}
+
 }  // namespace
 
 void RegisterLibraries(Binding::LuaState& lua) {
@@ -412,6 +625,11 @@ void RegisterLibraries(Binding::LuaState& lua) {
   RegisterAudio(lua);
   RegisterScenes(lua);
   RegisterResources(lua);
+  RegisterSystemInfo(lua);
+  RegisterVector2Int(lua);
+  RegisterMathf(lua);
+  RegisterDictionary(lua);
+  RegisterBaseLibrary(lua);
 }
 
 }  // namespace HarlGame

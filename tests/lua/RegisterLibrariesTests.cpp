@@ -119,4 +119,41 @@ TEST_F(RegisterLibrariesTest, ScenesLoadWithEventsAndResourcesLoad) {
   Run(R"lua(assert(SM.sceneCount == 0 and not op.scene:IsValid() and request.isDone and request.asset == nil))lua");
 }
 
+TEST_F(RegisterLibrariesTest, SystemInfoValueTypesMathDictionaryGcAndEnumerators) {
+  Run(R"lua(
+    assert(Engine.SystemInfo.processorCount >= 1 and Engine.SystemInfo.systemMemorySize > 0)
+    assert(Engine.SystemInfo.operatingSystem:find("Linux") == 1)
+    assert(Engine.Screen.NeverSleep == -1)
+
+    local V2I = Engine.Vector2Int
+    local v = V2I.New(3, 4) + V2I.one
+    assert(v == V2I.New(4, 5) and tostring(v) == "(4, 5)" and V2I.New(3, 4).magnitude == 5)
+    assert(V2I.RoundToInt(Engine.Vector2.New(1.6, -1.6)) == V2I.New(2, -2))
+
+    local M = Engine.Mathf
+    near(M.Lerp(0, 10, 2), 10, "lerp clamps"); near(M.InverseLerp(10, 20, 15), 0.5, "inverse")
+    near(M.Repeat(-1, 3), 2, "repeat"); near(M.PingPong(4, 3), 2, "ping-pong"); near(M.DeltaAngle(350, 10), 20, "delta")
+    assert(M.RoundToInt(2.5) == 2 and M.RoundToInt(3.5) == 4 and M.Approximately(0.1 + 0.2, 0.3))
+    near(M.MoveTowards(0, 10, 3), 3, "towards"); near(M.SmoothStep(0, 1, 0.5), 0.5, "smooth")
+
+    local d = Engine.Collections.GameObjectDictionary.New()
+    local go = Engine.GameObject.New("hero")
+    d:Add("hero", go)
+    assert(not pcall(d.Add, d, "hero", go))
+    assert(d:Get("hero") == go and d:Get("villain") == nil and d:ContainsKey("hero") and d.Count == 1)
+    assert(d.Keys:Get(0) == "hero")
+    assert(d:Remove("hero") and not d:Remove("hero") and d.Count == 0)
+
+    local before = Engine.GC.GetTotalMemory()
+    do local junk = {} for i = 1, 10000 do junk[i] = {i} end end
+    Engine.GC.Collect()
+    assert(Engine.GC.GetTotalMemory() < before + 100000)
+
+    local n = 0
+    local e = Engine.LuaEnumerator.New(function() n = n + 1; if n <= 2 then return n * 10 end end)
+    assert(e:MoveNext() and e.Current == 10 and e:MoveNext() and e.Current == 20)
+    assert(not e:MoveNext() and e.Current == nil and not e:MoveNext() and n == 3)
+  )lua");
+}
+
 }  // namespace
