@@ -1,6 +1,7 @@
 #include "app/ScriptSurface.h"
 
 #include "assets/RegisterAssets.h"
+#include "camera/RegisterCamera.h"
 #include "lua/LuaApp.h"
 #include "lua/ScriptRegistrations.h"
 #include "net/RegisterNet.h"
@@ -19,6 +20,7 @@ void AddScriptSurface() {
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterRender);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterUI);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterPlatformForLua);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterCameraForLua);
   // Last: its shortcuts extend the engine types the registrations above made.
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterMotion);
 }
