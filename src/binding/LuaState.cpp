@@ -71,7 +71,7 @@ int StepCollector(lua_State* L) {
   StateData& data = Data(L);
   const std::size_t kilobytes = std::exchange(data.allocatedSinceStep, 0) / 1024;
   if (data.collectorStoppedByScript) return 0;
-  lua_Integer owed =
+  const lua_Integer owed =
       static_cast<lua_Integer>(std::min<std::size_t>(kilobytes, std::numeric_limits<int>::max()));
   const int firstError = lua_gettop(L) + 1;
   for (int failures = 0; failures < kFailuresPerStep; ++failures) {
