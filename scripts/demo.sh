@@ -2,7 +2,8 @@
 # The main job, end to end: builds everything, packs the demo's scripts and assets twice (the version shipped
 # inside the client, and a newer one on the update server), starts the development servers on free loopback
 # ports, and runs the host with the update boot scene: version check, download of what changed, manifests,
-# script archive, Main.Init, a platform login through the simulated Android activity, connection, login,
+# script archive, Main.Init, a platform login through the simulated Android activity, the login screen (a
+# recorded input types a name and clicks the login button), connection, login,
 # messages with heartbeats, resource loads, a unit's behaviour tree (a Lua task) walking a baked navigation
 # mesh, a crate drawn by the renderer behind the screens, a screenshot of the last frame, a clean quit.
 # A second run then finds nothing to download.
@@ -66,6 +67,7 @@ run_host() {
     --set "RequestUpdateUrl=${update_url}version.txt" \
     --set SocketAddress=127.0.0.1 --set "SocketPort=$game_port" --set heartbeat=300 \
     --android-activity "$demo/android-activity.json" \
+    --input "$demo/login-input.jsonl" \
     --seconds 30
 }
 

@@ -1,8 +1,9 @@
--- Logs in to the platform's account SDK, then connects to the game server, logs in with that account,
--- exchanges a few echo messages, and asks how many heartbeats the server has seen before it reports itself
--- done.
+-- Logs in to the platform's account SDK and shows the login screen; the login button connects to the game
+-- server and logs in with the name typed there, then the demo exchanges a few echo messages and asks how
+-- many heartbeats the server has seen before it reports itself done.
 local P = require("game.Protocol")
 local Motion = require("game.Motion")
+local LoginScreen = require("game.LoginScreen")
 local ByteBuffer = HarlGame.Network.ByteBuffer
 
 local Login = {}
@@ -11,6 +12,7 @@ local state = "idle"
 local echoes = 0
 local statsAt = nil
 local account = nil
+local playerName = nil
 
 local function send(id, write)
   local buffer = ByteBuffer.New()
@@ -37,7 +39,12 @@ function Login.Start()
   sdk.onLogin:AddListener(function(result)
     account = string.match(result, '"account":"(.-)"')
     print(string.format("[demo] platform login: %s (package %s)", tostring(account), sdk:GetPackageName()))
-    connect()
+    state = "login screen"
+    LoginScreen.Show(function(name)
+      playerName = name
+      LoginScreen.SetStatus("连接中 · Connecting…")
+      connect()
+    end)
   end)
   state = "platform login"
   sdk:InitSdk()
@@ -47,10 +54,11 @@ end
 function Login.OnMessage(key, buffer)
   if key == P.Connect then
     print("[demo] connected; logging in")
-    send(P.CS_LOGIN, function(b) b:WriteUTF8(account or "guest") end)
+    send(P.CS_LOGIN, function(b) b:WriteUTF8(playerName or account or "guest") end)
   elseif key == P.SC_LOGIN then
     local result, player, greeting = buffer:ReadInt32(), buffer:ReadInt32(), buffer:ReadUTF8()
     print(string.format("[demo] login result %d, player %d: %s", result, player, greeting))
+    LoginScreen.SetStatus(string.format("已登录 · Logged in as %s (player %d)", playerName, player))
     Motion.OnLogin()
     state = "echoing"
     send(P.CS_ECHO, function(b) b:WriteUTF8("echo 1") end)
