@@ -82,8 +82,11 @@ void Canvas::DrawingCanvasesInOrder(std::vector<Canvas*>& out) {
     Canvas* canvas = handle.Get();
     if (canvas != nullptr && canvas->IsActiveAndEnabled() && canvas->DrawsOnItsOwn()) out.push_back(canvas);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->m_sortingOrder < b->m_sortingOrder; });
+  // An insertion sort: stable without the buffer a library stable sort allocates every frame.
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    for (std::size_t k = i; k > 0 && out[k]->m_sortingOrder < out[k - 1]->m_sortingOrder; --k)
+      std::swap(out[k], out[k - 1]);
+  }
 }
 
 Camera* Canvas::worldCamera() const {
