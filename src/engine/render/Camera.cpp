@@ -18,6 +18,7 @@ std::vector<Camera*>& Registry() {
   return cameras;
 }
 std::uint64_t g_nextOrder = 0;
+int g_targetCameras = 0;
 }  // namespace
 
 Camera::Camera() : m_order(g_nextOrder++) {
@@ -25,6 +26,7 @@ Camera::Camera() : m_order(g_nextOrder++) {
 }
 
 Camera::~Camera() {
+  if (m_target.Get() != nullptr) --g_targetCameras;
   auto& cameras = Registry();
   cameras.erase(std::find(cameras.begin(), cameras.end(), this));
 }
@@ -64,7 +66,12 @@ RenderTexture* Camera::targetTexture() const {
 }
 
 void Camera::SetTargetTexture(RenderTexture* texture) {
+  g_targetCameras += (texture != nullptr ? 1 : 0) - (m_target.Get() != nullptr ? 1 : 0);
   m_target = texture;
+}
+
+int Camera::targetTextureCameraCount() {
+  return g_targetCameras;
 }
 
 glm::ivec2 Camera::TargetSize() const {

@@ -32,6 +32,8 @@ class Camera final : public Behaviour {
   static std::vector<Camera*> allCameras();
   // The same into a vector the caller keeps (no allocation once it has grown).
   static void GetAllCameras(std::vector<Camera*>& cameras);
+  // Cameras that have a target texture, enabled or not (the render step skips its camera walk at zero).
+  static int targetTextureCameraCount();
 
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;

@@ -26,7 +26,7 @@ struct PipelineState {
   std::vector<std::pair<int, RenderPipeline::CameraPass>> cameraPasses;
   std::vector<std::pair<int, RenderPipeline::OverlayPass>> overlayPasses;
   int nextPassId = 1;
-  int screenRequestedFrame = -1;
+  bool screenRequested = false;
   int screenFramesDrawn = 0;
   // Reused every frame so that a steady frame allocates nothing.
   std::vector<Camera*> cameras;
@@ -179,7 +179,7 @@ void RenderPipeline::RenderScreen() {
 }
 
 void RenderPipeline::RequestScreenFrame() {
-  State().screenRequestedFrame = Time::frameCount();
+  State().screenRequested = true;
 }
 
 int RenderPipeline::screenFramesDrawn() {
@@ -194,8 +194,10 @@ void RenderPipeline::RenderFrame() {
     ScreenCapture::FailPending();
     return;
   }
-  const bool screenNeeded = context->mode == RenderMode::Window ||
-                            state.screenRequestedFrame == Time::frameCount() || ScreenCapture::HasPending();
+  const bool screenNeeded =
+      context->mode == RenderMode::Window || state.screenRequested || ScreenCapture::HasPending();
+  // Nothing needs pixels: a headless frame then costs no more than one with rendering off.
+  if (!screenNeeded && Camera::targetTextureCameraCount() == 0) return;
   Camera::GetAllCameras(state.cameras);
   bool anyTarget = false;
   for (Camera* camera : state.cameras) anyTarget = anyTarget || camera->targetTexture() != nullptr;
@@ -207,6 +209,7 @@ void RenderPipeline::RenderFrame() {
     if (camera->targetTexture() != nullptr) RenderCamera(*camera);
   }
   if (!screenNeeded) return;
+  state.screenRequested = false;
   DrawScreen();
   ScreenCapture::WritePending();
   if (context->mode == RenderMode::Window) RenderDetail::PresentWindow(*context);

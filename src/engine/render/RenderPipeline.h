@@ -38,7 +38,8 @@ class RenderPipeline {
   static void RenderCamera(Camera& camera);
   // Draws the whole screen (every screen camera, then the overlays) now.
   static void RenderScreen();
-  // Asks for this frame's screen to be drawn (headless mode draws it only on request).
+  // Asks for the screen to be drawn in this frame (between frames: the next one); headless mode draws it
+  // only on request.
   static void RequestScreenFrame();
   // Number of times the screen was drawn (tests, benchmarks).
   static int screenFramesDrawn();
