@@ -324,10 +324,13 @@ void RegisterQuaternion(Binding::LuaState& lua) {
       .Field("z", &Q::z)
       .Field("w", &Q::w)
       .StaticProperty("identity", [] { return Q(1.0f, 0.0f, 0.0f, 0.0f); })
-      .Property("eulerAngles", [](const Q& self) { return glm::degrees(glm::eulerAngles(self)); })
+      .Property("eulerAngles", [](const Q& self) { return Transform::RotationToEuler(self); })
       .Property("normalized", [](const Q& self) { return glm::normalize(self); })
-      .StaticMethod("Euler", [](float x, float y, float z) { return Q(glm::radians(glm::vec3(x, y, z))); })
-      .StaticMethod("Euler", [](const glm::vec3& degrees) { return Q(glm::radians(degrees)); })
+      .StaticMethod("Euler",
+                    [](float x, float y, float z) {
+                      return Transform::EulerToRotation({x, y, z});
+                    })
+      .StaticMethod("Euler", [](const glm::vec3& degrees) { return Transform::EulerToRotation(degrees); })
       .StaticMethod("AngleAxis",
                     [](float degrees, const glm::vec3& axis) {
                       return glm::angleAxis(glm::radians(degrees), Normalized(axis));
