@@ -81,5 +81,12 @@ run_host 2>&1 | tee "$out/run2.log" >&2
 cp "$work/client/persistent/screenshot.png" "$out/screenshot.png"
 echo "screenshot of the last frame: $out/screenshot.png (log: $out/run2.log)" >&2
 
+say "orbit camera: a replayed drag turns the view round the model, a wheel pinch zooms in"
+"$bin/harlhost" --platform windows-editor --boot-scene direct --data-path "$demo/orbit" --fast \
+  --resolution 960x540 --input "$demo/orbit/input.jsonl" \
+  --screenshot "4:$out/orbit-before.png" --screenshot "80:$out/orbit-after.png" --frames 81 2>&1 |
+  tee "$out/orbit.log" >&2
+echo "orbit screenshots: $out/orbit-before.png, $out/orbit-after.png" >&2
+
 say "server log"
 cat "$work/server.log" >&2
