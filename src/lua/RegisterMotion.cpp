@@ -37,6 +37,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/tween/UITweens.h"
 #include "engine/tween/VirtualTween.h"
+#include "engine/ui/Image.h"
 #include "lua/LuaBehaviour.h"
 #include "lua/ScriptRegistrations.h"
 
@@ -551,6 +552,17 @@ std::vector<glm::vec3> Waypoints(const Binding::LuaTable& table) {
   return points;
 }
 
+// Colour and fade on a graphic class, when it is registered (each class, since a class registered before
+// this one copied its base's members then).
+template <class G>
+void AddGraphicTweens(Binding::LuaState& lua) {
+  if (Binding::Detail::ClassOf<G>(lua.Raw()) == nullptr) return;
+  Class<G>::Extend(lua)
+      .Method("TweenColor",
+              [](G& g, const Engine::Color& end, float d) { return TweenRef(T::ColorOf(&g, end, d)); })
+      .Method("TweenFade", [](G& g, float alpha, float d) { return TweenRef(T::Fade(&g, alpha, d)); });
+}
+
 // Tweens of UI and material values: on the entry for any object, and as methods of those types when they
 // are registered before this registration runs.
 void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
@@ -637,12 +649,14 @@ void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
   };
   transform.Method("TweenPath", path(false)).Method("TweenLocalPath", path(true));
 
-  if (Binding::Detail::ClassOf<Graphic>(lua.Raw()) != nullptr) {
-    Class<Graphic>::Extend(lua)
-        .Method("TweenColor", [](Graphic& g, const Engine::Color& end,
-                                 float d) { return TweenRef(T::ColorOf(&g, end, d)); })
-        .Method("TweenFade",
-                [](Graphic& g, float alpha, float d) { return TweenRef(T::Fade(&g, alpha, d)); });
+  AddGraphicTweens<Graphic>(lua);
+  AddGraphicTweens<Engine::UI::Image>(lua);
+  AddGraphicTweens<Engine::UI::RawImage>(lua);
+  AddGraphicTweens<Text>(lua);
+  if (Binding::Detail::ClassOf<Text>(lua.Raw()) != nullptr) {
+    Class<Text>::Extend(lua).Method("TweenText", [](Text& t, std::string end, float d) {
+      return TweenRef(T::TweenText(&t, std::move(end), d));
+    });
   }
   if (Binding::Detail::ClassOf<Engine::Material>(lua.Raw()) != nullptr) {
     Class<Engine::Material>::Extend(lua)
@@ -653,11 +667,6 @@ void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
         .Method("TweenFloat", [](Engine::Material& m, std::string property, float end, float d) {
           return TweenRef(T::MaterialFloat(&m, std::move(property), end, d));
         });
-  }
-  if (Binding::Detail::ClassOf<Text>(lua.Raw()) != nullptr) {
-    Class<Text>::Extend(lua).Method("TweenText", [](Text& t, std::string end, float d) {
-      return TweenRef(T::TweenText(&t, std::move(end), d));
-    });
   }
 }
 
