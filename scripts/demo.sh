@@ -68,6 +68,7 @@ run_host() {
     --set SocketAddress=127.0.0.1 --set "SocketPort=$game_port" --set heartbeat=300 \
     --android-activity "$demo/android-activity.json" \
     --input "$demo/login-input.jsonl" \
+    --audio "$out/sound.wav" \
     --seconds 30
 }
 
@@ -80,6 +81,7 @@ say "second run: everything is up to date"
 run_host 2>&1 | tee "$out/run2.log" >&2
 cp "$work/client/persistent/screenshot.png" "$out/screenshot.png"
 echo "screenshot of the last frame: $out/screenshot.png (log: $out/run2.log)" >&2
+echo "what the second run played (the click on the crate), captured: $out/sound.wav" >&2
 
 say "orbit camera: a replayed drag turns the view round the model, a wheel pinch zooms in"
 "$bin/harlhost" --platform windows-editor --boot-scene direct --data-path "$demo/orbit" --fast \

@@ -5,6 +5,7 @@ local Unit = require("game.Unit")
 local Version = require("game.Version")
 local Motion = require("game.Motion")
 local Stage = require("game.Stage")
+local World = require("game.World")
 require("game.Network")
 
 Main = {}
@@ -14,6 +15,7 @@ local finished = false
 function Main.Init()
   print("[demo] Main.Init: " .. Version)
   Stage.Start()
+  World.Start()
   Content.Start()
   Motion.Start()
   Unit.Start()
@@ -29,7 +31,8 @@ function Main.Update()
   Login.Update()
   Motion.Update()
   Stage.Update()
-  if not finished and Login.Done() and Content.Done() and Motion.Done() and Unit.Done() and Stage.Ready() then
+  World.Update()
+  if not finished and Login.Done() and Content.Done() and Motion.Done() and Unit.Done() and Stage.Ready() and World.Done() then
     finished = true
     Stage.Photograph()
     print(string.format("[demo] all done after %d frames; quitting", Engine.Time.frameCount))
