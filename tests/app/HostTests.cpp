@@ -109,6 +109,37 @@ TEST_F(HostTest, ConfigurationReachesTheScripts) {
   EXPECT_NE(run.output.find("address 10.0.0.9:7002"), std::string::npos) << run.output;  // --set comes last
 }
 
+TEST_F(HostTest, ASimulatedActivityAnswersTheSdkAndCallsBack) {
+  std::ofstream(root / "activity.json") << R"({"format": "harl-android-activity", "version": 1, "methods": {
+    "login": {"callbacks": [{"object": "_HarlGame.SdkManager", "method": "LoginCallBack", "argument": "ada",
+                             "afterFrames": 2}]}}})";
+  Script("Main.lua", R"(
+    Main = {}
+    function Main.Init() return true end
+    -- Start-up initialises the SDK bridge after the logic systems' Init (direct boot), so listen from Start.
+    function Main.Start()
+      local sdk = HarlGame.LuaHelper.GetSdkManager()
+      sdk.onLogin:AddListener(function(account) print("logged in as " .. account) Engine.Application.Quit() end)
+      sdk:Login()
+      print("package " .. sdk:GetPackageName())
+    end
+    function Main.Update() end
+    function Main.LateUpdate() end
+  )");
+  RunResult run =
+      RunHost(Editor() + " --android-activity " + (root / "activity.json").string() + " --frames 20");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("android activity call: login()"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("package com.harlgame.minigame.one"), std::string::npos)
+      << run.output;  // fallback
+  EXPECT_NE(run.output.find("logged in as ada"), std::string::npos) << run.output;
+
+  std::ofstream(root / "broken.json") << R"({"format": "harl-android-activity", "version": 9})";
+  run = RunHost(Editor() + " --android-activity " + (root / "broken.json").string() + " --frames 1");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("version 1 expected"), std::string::npos) << run.output;
+}
+
 TEST_F(HostTest, ReplaysARecordedInputAndRecordsWhatItSaw) {
   std::ofstream(root / "input.jsonl")
       << "{\"frame\": 2, \"touches\": [{\"fingerId\": 0, \"x\": 960, \"y\": 540, \"phase\": \"Began\"}]}\n"
