@@ -142,7 +142,8 @@ TEST_F(BundleBuilderTest, RefusesBadSourcesWithTheFileNamed) {
        "O.object: is not valid JSON"},
       {"clip of an unknown wrap mode",
        [](const fs::path& src) {
-         WriteText(src / "A/Walk.anim.bytes", R"({"format": "harl-clip", "version": 1, "wrapMode": "Bounce"})");
+         WriteText(src / "A/Walk.anim.bytes",
+                   R"({"format": "harl-clip", "version": 1, "wrapMode": "Bounce"})");
        },
        "Walk.anim.bytes: harl-clip: 'wrapMode' has no wrap mode \"Bounce\""},
       {"controller with a transition to nowhere",
