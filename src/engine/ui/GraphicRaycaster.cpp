@@ -1,8 +1,12 @@
 #include "engine/ui/GraphicRaycaster.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/glm.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Masks.h"
@@ -42,24 +46,35 @@ void GraphicRaycaster::Raycast(glm::vec2 screenPoint,
   const Canvas* own = canvas();
   if (own == nullptr || !own->IsActiveAndEnabled()) return;
   const auto& entries = own->drawEntries();
+  const Camera* camera = own->EventCamera();
+  glm::vec3 origin(screenPoint, 0.0f);
+  glm::vec3 direction(0.0f, 0.0f, 1.0f);
+  if (camera != nullptr) {
+    const Ray ray = camera->ScreenPointToRay(glm::vec3(screenPoint, 0.0f));
+    origin = ray.origin;
+    direction = ray.direction;
+  }
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     const Graphic* graphic = it->graphic.Get();
     if (graphic == nullptr || !graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
     const RectTransform* rect = graphic->rectTransform();
-    if (rect == nullptr || !RectTransformUtility::RectangleContainsScreenPoint(
-                               *rect, screenPoint, RectTransformUtility::EventCameraOf(rect)))
-      continue;
+    if (rect == nullptr) continue;
+    // The pointer's ray against the graphic's plane, placed where the last layout step batched it.
+    const glm::vec3 planePoint(it->toWorld[3]);
+    const glm::vec3 normal = glm::normalize(glm::vec3(it->toWorld[2]));
+    const float facing = glm::dot(normal, direction);
+    if (std::abs(facing) < 1e-6f) continue;
+    const glm::vec3 world = origin + direction * (glm::dot(planePoint - origin, normal) / facing);
+    if (!rect->rect().Contains(glm::vec2(glm::inverse(it->toWorld) * glm::vec4(world, 1.0f)))) continue;
     // Clip rectangles are in world space, which is screen space for an overlay only.
-    if (it->clipped && own->EventCamera() == nullptr && !it->clip.Contains(screenPoint)) continue;
+    if (it->clipped && camera == nullptr && !it->clip.Contains(screenPoint)) continue;
     if (!InsideMasks(*graphic, screenPoint) || !graphic->Raycast(screenPoint)) continue;
     EventSystems::RaycastResult hit;
     hit.gameObject = Handle<GameObject>(graphic->GetGameObject());
     hit.sortingOrder = own->sortingOrder();
     hit.depth = graphic->depth();
     hit.screenPosition = screenPoint;
-    hit.worldPosition = RectTransformUtility::ScreenPointToWorldPointInRectangle(
-                            *rect, screenPoint, RectTransformUtility::EventCameraOf(rect))
-                            .value_or(glm::vec3(screenPoint, 0.0f));
+    hit.worldPosition = world;
     results.push_back(hit);
   }
 }
