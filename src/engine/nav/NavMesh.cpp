@@ -82,6 +82,7 @@ bool IsSoundTile(const unsigned char* data, std::size_t size) {
   }
 
   // Vertices: finite and inside the tile's bounds.
+  if (header.vertCount < 3 || header.polyCount < 1) return false;
   std::vector<float> verts(3 * n(header.vertCount));
   std::memcpy(verts.data(), data + vertsAt, sizeof(float) * verts.size());
   for (std::size_t v = 0; v < verts.size(); ++v) {
