@@ -55,7 +55,7 @@ Binding::LuaTable ToTable(lua_State* L, const std::vector<Engine::Component*>& c
   Binding::LuaTable table = Binding::Detail::RefAccess::Table(L, -1);
   lua_pop(L, 1);
   for (std::size_t i = 0; i < components.size(); ++i)
-    table.Set<Engine::Component*>(static_cast<lua_Integer>(i + 1), components[i]);
+    table.Set<Engine::Component*>(static_cast<lua_Integer>(i) + 1, components[i]);
   return table;
 }
 

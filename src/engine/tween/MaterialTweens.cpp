@@ -33,14 +33,14 @@ std::shared_ptr<Tweener<T>> Of(Material& material, Get get, Set set, const T& en
 }  // namespace
 
 std::shared_ptr<Tweener<Color>> MaterialColor(Material* material, const Color& end, float duration,
-                                              std::string property) {
+                                              const std::string& property) {
   return Of<Color>(
       Checked(material), [property](const Material& m) { return m.GetColor(property); },
       [property](Material& m, const Color& c) { m.SetColor(property, c); }, end, duration);
 }
 
 std::shared_ptr<Tweener<float>> MaterialFade(Material* material, float endAlpha, float duration,
-                                             std::string property) {
+                                             const std::string& property) {
   return Of<float>(
       Checked(material), [property](const Material& m) { return m.GetColor(property).a; },
       [property](Material& m, const float& alpha) {
@@ -51,7 +51,7 @@ std::shared_ptr<Tweener<float>> MaterialFade(Material* material, float endAlpha,
       endAlpha, duration);
 }
 
-std::shared_ptr<Tweener<float>> MaterialFloat(Material* material, std::string property, float end,
+std::shared_ptr<Tweener<float>> MaterialFloat(Material* material, const std::string& property, float end,
                                               float duration) {
   return Of<float>(
       Checked(material), [property](const Material& m) { return m.GetFloat(property); },

@@ -10,10 +10,10 @@
 namespace Engine::Tweening {
 
 std::shared_ptr<Tweener<Color>> MaterialColor(Material* material, const Color& end, float duration,
-                                              std::string property = "_Color");
+                                              const std::string& property = "_Color");
 std::shared_ptr<Tweener<float>> MaterialFade(Material* material, float endAlpha, float duration,
-                                             std::string property = "_Color");
-std::shared_ptr<Tweener<float>> MaterialFloat(Material* material, std::string property, float end,
+                                             const std::string& property = "_Color");
+std::shared_ptr<Tweener<float>> MaterialFloat(Material* material, const std::string& property, float end,
                                               float duration);
 
 }  // namespace Engine::Tweening

@@ -45,7 +45,7 @@ const char* SetOf(ScrambleMode mode) {
 }  // namespace
 
 TextTweener::TextTweener(Getter getter, Setter setter, std::string endValue, float duration, bool richText,
-                         ScrambleMode scramble, std::string scrambleChars)
+                         ScrambleMode scramble, const std::string& scrambleChars)
     : m_getter(std::move(getter)),
       m_setter(std::move(setter)),
       m_endText(std::move(endValue)),
@@ -122,7 +122,7 @@ void TextTweener::ReleaseValues() {
 }
 
 std::shared_ptr<TextTweener> TweenText(UI::Text* text, std::string endValue, float duration, bool richText,
-                                       ScrambleMode scramble, std::string scrambleChars) {
+                                       ScrambleMode scramble, const std::string& scrambleChars) {
   if (text == nullptr) throw ArgumentError("a text tween needs a text");
   Handle<UI::Text> handle(text);
   auto tween = std::make_shared<TextTweener>(
@@ -133,7 +133,7 @@ std::shared_ptr<TextTweener> TweenText(UI::Text* text, std::string endValue, flo
       [handle](const std::string& value) {
         if (UI::Text* t = handle.Get()) t->SetText(value);
       },
-      std::move(endValue), duration, richText, scramble, std::move(scrambleChars));
+      std::move(endValue), duration, richText, scramble, scrambleChars);
   tween->SetTarget(text);
   Tweens::Add(tween);
   return tween;

@@ -22,7 +22,7 @@ class TextTweener final : public Tween {
   using Setter = std::function<void(const std::string&)>;
 
   TextTweener(Getter getter, Setter setter, std::string endValue, float duration, bool richText = true,
-              ScrambleMode scramble = ScrambleMode::None, std::string scrambleChars = {});
+              ScrambleMode scramble = ScrambleMode::None, const std::string& scrambleChars = {});
   TweenType Type() const override { return TweenType::Tweener; }
 
  protected:
@@ -47,6 +47,6 @@ class TextTweener final : public Tween {
 // The text of a UI text, as a tween with the text as target.
 std::shared_ptr<TextTweener> TweenText(UI::Text* text, std::string endValue, float duration,
                                        bool richText = true, ScrambleMode scramble = ScrambleMode::None,
-                                       std::string scrambleChars = {});
+                                       const std::string& scrambleChars = {});
 
 }  // namespace Engine::Tweening

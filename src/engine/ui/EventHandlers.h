@@ -13,11 +13,14 @@ class IEventSystemHandler {
   virtual ~IEventSystemHandler() = default;
 };
 
+// The arguments are names, not expressions: there is nothing to parenthesise.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define HARL_EVENT_HANDLER(Interface, Method, Data)      \
   class Interface : public virtual IEventSystemHandler { \
    public:                                               \
     virtual void Method(Data& eventData) = 0;            \
   };
+// NOLINTEND(bugprone-macro-parentheses)
 
 HARL_EVENT_HANDLER(IPointerEnterHandler, OnPointerEnter, PointerEventData)
 HARL_EVENT_HANDLER(IPointerExitHandler, OnPointerExit, PointerEventData)

@@ -3,6 +3,7 @@
 // triangles. A graphic fills it when its vertices are dirty; a derived component may rewrite it afterwards
 // (move, recolour or drop vertices) before the canvas batches it.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace Engine::UI {
 
 // Red in the lowest byte: the bytes in memory are R, G, B, A, as the vertex layout reads them.
 inline std::uint32_t PackColor(const Color& c) {
-  auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  auto byte = [](float v) {
+    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
   return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | byte(c.a) << 24;
 }
 
