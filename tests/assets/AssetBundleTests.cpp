@@ -114,6 +114,8 @@ TEST_F(AssetBundleTest, TexturesHoldTheirPixelsAndSheetsTheirSprites) {
   EXPECT_EQ(shield->GetName(), "Shield");
   EXPECT_EQ(shield->rect(), (Rect{2, 1, 2, 1}));  // the sheet's top row, counted from the bottom
   EXPECT_EQ(shield->pivot(), glm::vec2(0, 1));
+  EXPECT_EQ(shield->border(), glm::vec4(1, 0, 0, 1));  // 9-slice borders: left, bottom, right, top
+  EXPECT_EQ(dynamic_cast<Sprite*>(sprites[0])->border(), glm::vec4(0.0f));
   EXPECT_EQ(shield->texture(), texture);
   EXPECT_EQ(icons->LoadAsset<Sprite>("Icons")->GetName(), "Sword");  // the first sprite
   EXPECT_EQ(icons->LoadAssetWithSubAssets("Icons").size(), 3u);      // the texture and both sprites

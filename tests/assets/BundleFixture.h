@@ -114,7 +114,7 @@ inline void WriteStandardSources(const fs::path& src) {
   });
   WriteText(src / "UI/Icons.sprites",
             R"({"sprites": [{"name": "Sword", "rect": [0, 0, 2, 2]},
-                            {"name": "Shield", "rect": [2, 0, 2, 1], "pivot": [0, 1]}]})");
+                            {"name": "Shield", "rect": [2, 0, 2, 1], "pivot": [0, 1], "border": [1, 0, 0, 1]}]})");
   WritePng(src / "UI/Common/Button.png", 2, 2, [](int, int) { return Engine::Color32{1, 2, 3, 4}; });
   WriteText(src / "UI/LoginPanel.object", R"({
     "layer": 5, "position": [1, 2, 3], "scale": [2, 2, 2],

@@ -34,7 +34,7 @@ struct Extension {
   const char* extension;
   AssetType type;
 };
-constexpr std::array<Extension, 19> kExtensions = {{
+constexpr std::array<Extension, 20> kExtensions = {{
     {".bytes", AssetType::TextAsset},
     {".txt", AssetType::TextAsset},
     {".json", AssetType::TextAsset},
@@ -54,6 +54,7 @@ constexpr std::array<Extension, 19> kExtensions = {{
     {".scene", AssetType::Scene},
     {".ttf", AssetType::Font},
     {".otf", AssetType::Font},
+    {".ttc", AssetType::Font},
 }};
 
 std::optional<AssetType> TypeOf(const std::string& extension) {
@@ -364,8 +365,10 @@ Bytes Audio(const fs::path& file) {
 Bytes Font(const fs::path& file) {
   Bytes bytes = ReadFile(file);
   stbtt_fontinfo info;
-  if (stbtt_GetNumberOfFonts(bytes.data()) < 1 || stbtt_InitFont(&info, bytes.data(), 0) == 0) {
-    Fail(file, "is not a TrueType or OpenType font");
+  // A collection is checked by its first face, the one the engine shows.
+  if (stbtt_GetNumberOfFonts(bytes.data()) < 1 ||
+      stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)) == 0) {
+    Fail(file, "is not a TrueType or OpenType font (or a collection of them)");
   }
   return bytes;
 }
@@ -408,6 +411,14 @@ void Texture(const fs::path& file, const std::optional<fs::path>& spritesFile,
     if (entry.contains("pivot")) {
       const auto pivot = Floats<2>(*spritesFile, entry["pivot"], "pivot");
       sprite.pivot = {pivot[0], pivot[1]};
+    }
+    if (entry.contains("border")) {
+      const auto border = Floats<4>(*spritesFile, entry["border"], "border");
+      sprite.border = {border[0], border[1], border[2], border[3]};
+      if (border[0] < 0 || border[1] < 0 || border[2] < 0 || border[3] < 0 ||
+          border[0] + border[2] > rect[2] || border[1] + border[3] > rect[3]) {
+        Fail(*spritesFile, "a sprite's border does not fit inside its rectangle");
+      }
     }
     const std::string name = Text(*spritesFile, entry["name"], "name");
     if (name.empty()) Fail(*spritesFile, "a sprite has an empty name");

@@ -252,8 +252,10 @@ Asset* AssetBundle::Materialize(PreparedAsset& prepared) {
     }
     // Sprite sheets give rectangles from the image's top edge; the engine counts rows from the bottom.
     const float bottom = static_cast<float>(texture->height()) - data.y - data.height;
-    asset = Object::Create<Sprite>(displayName, texture, Rect{data.x, bottom, data.width, data.height},
-                                   data.pivot);
+    auto* sprite = Object::Create<Sprite>(displayName, texture, Rect{data.x, bottom, data.width, data.height},
+                                          data.pivot);
+    sprite->SetBorder(data.border);
+    asset = sprite;
   } else {
     std::string name(Stem(entry.name));
     const auto bytes = m_content->Slice(entry.offset, entry.size);

@@ -223,6 +223,7 @@ std::vector<std::uint8_t> EncodeSprite(const SpriteData& sprite) {
   writer.F32(sprite.height);
   writer.F32(sprite.pivot.x);
   writer.F32(sprite.pivot.y);
+  for (int i = 0; i < 4; ++i) writer.F32(sprite.border[i]);
   return writer.Take();
 }
 
@@ -235,6 +236,10 @@ Decoded<SpriteData> DecodeSprite(std::span<const std::uint8_t> bytes) {
   sprite.height = reader.F32();
   sprite.pivot.x = reader.F32();
   sprite.pivot.y = reader.F32();
+  // Sprites written before 9-slice borders end here.
+  if (!reader.AtEnd()) {
+    for (int i = 0; i < 4; ++i) sprite.border[i] = reader.F32();
+  }
   return Finish(reader, sprite, "sprite");
 }
 

@@ -78,6 +78,7 @@ Decoded<TextureData> DecodeTexture(std::span<const std::uint8_t> bytes);
 struct SpriteData {
   float x = 0, y = 0, width = 0, height = 0;  // pixels, origin at the image's top-left corner
   glm::vec2 pivot{0.5f, 0.5f};                // normalised within the rectangle
+  glm::vec4 border{0.0f};                     // 9-slice borders in pixels: left, bottom, right, top
 };
 
 std::vector<std::uint8_t> EncodeSprite(const SpriteData& sprite);
