@@ -180,7 +180,7 @@ void RegisterQualitySettings(Binding::LuaState& lua) {
                         Binding::LuaTable names = lua.NewTable();
                         const auto levels = QualitySettings::names();
                         for (std::size_t i = 0; i < levels.size(); ++i) {
-                          names.Set(static_cast<lua_Integer>(i + 1), levels[i]);
+                          names.Set(static_cast<lua_Integer>(i) + 1, levels[i]);
                         }
                         return names;
                       })

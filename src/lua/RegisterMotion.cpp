@@ -588,9 +588,9 @@ void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
             return TweenRef(T::TweenText(&Expect<Text>(text, "Text", "text"), std::move(end), d, rich, mode));
           })
       .StaticMethod("Text", [](Engine::Object* text, std::string end, float d, bool rich,
-                               T::ScrambleMode mode, std::string chars) {
-        return TweenRef(T::TweenText(&Expect<Text>(text, "Text", "text"), std::move(end), d, rich, mode,
-                                     std::move(chars)));
+                               T::ScrambleMode mode, const std::string& chars) {
+        return TweenRef(
+            T::TweenText(&Expect<Text>(text, "Text", "text"), std::move(end), d, rich, mode, chars));
       });
 
   entry
@@ -601,19 +601,20 @@ void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
                     })
       .StaticMethod(
           "MaterialColor",
-          [](Engine::Object* material, const Engine::Color& end, float d, std::string property) {
+          [](Engine::Object* material, const Engine::Color& end, float d, const std::string& property) {
             return TweenRef(T::MaterialColor(&Expect<Engine::Material>(material, "MaterialColor", "material"),
-                                             end, d, std::move(property)));
+                                             end, d, property));
           })
       .StaticMethod("MaterialFade",
                     [](Engine::Object* material, float alpha, float d) {
                       return TweenRef(T::MaterialFade(
                           &Expect<Engine::Material>(material, "MaterialFade", "material"), alpha, d));
                     })
-      .StaticMethod("MaterialFloat", [](Engine::Object* material, std::string property, float end, float d) {
-        return TweenRef(T::MaterialFloat(&Expect<Engine::Material>(material, "MaterialFloat", "material"),
-                                         std::move(property), end, d));
-      });
+      .StaticMethod(
+          "MaterialFloat", [](Engine::Object* material, const std::string& property, float end, float d) {
+            return TweenRef(T::MaterialFloat(&Expect<Engine::Material>(material, "MaterialFloat", "material"),
+                                             property, end, d));
+          });
 
   auto transform = Class<Engine::Transform>::Extend(lua);
   transform
@@ -664,8 +665,8 @@ void RegisterUIShortcuts(Binding::LuaState& lua, Class<T::Tweens>& entry) {
                                  float d) { return TweenRef(T::MaterialColor(&m, end, d)); })
         .Method("TweenFade", [](Engine::Material& m, float alpha,
                                 float d) { return TweenRef(T::MaterialFade(&m, alpha, d)); })
-        .Method("TweenFloat", [](Engine::Material& m, std::string property, float end, float d) {
-          return TweenRef(T::MaterialFloat(&m, std::move(property), end, d));
+        .Method("TweenFloat", [](Engine::Material& m, const std::string& property, float end, float d) {
+          return TweenRef(T::MaterialFloat(&m, property, end, d));
         });
   }
 }
@@ -1092,25 +1093,25 @@ void RegisterSkeletal(Binding::LuaState& lua) {
       // Listeners: fn(track, animationName); events fn(track, name, int, float, string).
       .Method("OnStart",
               [state](SkeletonGraphic& self, std::function<void(int, std::string)> fn) {
-                state(self).listener.start = [fn](int track, const std::string& name) {
+                state(self).listener.start = [fn = std::move(fn)](int track, const std::string& name) {
                   if (fn) fn(track, name);
                 };
               })
       .Method("OnComplete",
               [state](SkeletonGraphic& self, std::function<void(int, std::string)> fn) {
-                state(self).listener.complete = [fn](int track, const std::string& name) {
+                state(self).listener.complete = [fn = std::move(fn)](int track, const std::string& name) {
                   if (fn) fn(track, name);
                 };
               })
       .Method("OnEnd",
               [state](SkeletonGraphic& self, std::function<void(int, std::string)> fn) {
-                state(self).listener.end = [fn](int track, const std::string& name) {
+                state(self).listener.end = [fn = std::move(fn)](int track, const std::string& name) {
                   if (fn) fn(track, name);
                 };
               })
       .Method("OnEvent", [state](SkeletonGraphic& self,
                                  std::function<void(int, std::string, int, float, std::string)> fn) {
-        state(self).listener.event = [fn](int track, const SkeletonEvent& e) {
+        state(self).listener.event = [fn = std::move(fn)](int track, const SkeletonEvent& e) {
           if (fn) fn(track, e.name, e.intValue, e.floatValue, e.stringValue);
         };
       });

@@ -70,7 +70,7 @@ std::size_t Length(lua_State* L, const LuaTable& table) {
 template <class T>
 LuaTable ToTable(lua_State* L, const std::vector<T>& values) {
   LuaTable table = NewTable(L);
-  for (std::size_t i = 0; i < values.size(); ++i) table.Set<T>(static_cast<lua_Integer>(i + 1), values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i) table.Set<T>(static_cast<lua_Integer>(i) + 1, values[i]);
   return table;
 }
 

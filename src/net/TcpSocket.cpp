@@ -140,7 +140,9 @@ TcpSocket::TcpSocket(Resolver resolver)
   for (int i = 0; i < kIoThreads; ++i) m_io->threads.emplace_back([this] { m_io->context.run(); });
 }
 
-TcpSocket::~TcpSocket() {
+// Close and the joins raise only on a broken mutex or a thread joining itself, where ending the process is
+// the right answer.
+TcpSocket::~TcpSocket() {  // NOLINT(bugprone-exception-escape)
   Close();
   m_io->work.reset();
   for (auto& thread : m_io->threads) thread.join();

@@ -64,7 +64,7 @@ class TcpSocket : public Core::EventDispatcher<std::string> {
   // StateInit, no connection; starts the I/O threads. An empty resolver is the platform's.
   explicit TcpSocket(Resolver resolver = {});
   // Closes the connection and joins the I/O threads.
-  ~TcpSocket() override;
+  ~TcpSocket() override;  // NOLINT(bugprone-exception-escape): see the definition
 
   // Starts a connection: true when the asynchronous connect has been started, false when the socket was
   // not in StateInit ("socket is connectting now...") or resolving failed (then SocketExceptionConnect

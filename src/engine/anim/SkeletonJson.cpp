@@ -116,7 +116,11 @@ void Fill(SkeletonData& data, const Json& doc) {
       SkeletalAnimation::SlotTimeline slot;
       slot.slot = data.FindSlot(slotName);
       if (slot.slot < 0)
-        throw FormatError("animation \"" + name + "\" keys the unknown slot \"" + slotName + "\"");
+        throw FormatError(std::string("animation \"")
+                              .append(name)
+                              .append("\" keys the unknown slot \"")
+                              .append(slotName)
+                              .append("\""));
       for (const Json& k : timelines.value("attachment", Json::array())) {
         slot.keys.push_back({k.value("time", 0.0f), k.value("name", std::string())});
         animation.duration = std::max(animation.duration, slot.keys.back().time);

@@ -9,7 +9,7 @@ namespace Engine::Bt {
 void Behavior::SetExternalBehavior(Handle<BehaviourTreeAsset> tree) {
   const bool wasRunning = m_state == State::Running || m_state == State::Paused;
   Unload();
-  m_source = std::move(tree);
+  m_source = tree;
   if (const BehaviourTreeAsset* source = m_source.Get()) {
     for (const AssetPayloads::SharedVariable& variable : source->variables()) {
       if (!m_variables.contains(variable.name)) {

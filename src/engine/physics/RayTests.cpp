@@ -77,6 +77,7 @@ class RayHits final : public btCollisionWorld::RayResultCallback {
 
   std::vector<RaycastHit> Sorted() const {
     std::vector<RaycastHit> hits;
+    hits.reserve(m_hits.size());
     for (const auto& [object, hit] : m_hits) hits.push_back(hit);
     std::sort(hits.begin(), hits.end(),
               [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -205,6 +206,7 @@ std::vector<Handle<Collider>> SphereOverlap(btCollisionWorld& world, const glm::
   Overlaps overlaps(filter, &probe);
   world.contactTest(&probe, overlaps);
   std::vector<Handle<Collider>> colliders;
+  colliders.reserve(overlaps.found.size());
   for (const btCollisionObject* object : overlaps.found) colliders.emplace_back(OwnerOf(object));
   return colliders;
 }

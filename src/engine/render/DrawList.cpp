@@ -69,8 +69,7 @@ void Submit(const DrawList& list, const glm::mat4& viewProjection) {
       if (!BindMaterialPass(*material, pass, command.texture, identity, viewProjection)) continue;
       context.state.BindVertexArray(context.streamVao);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(static_cast<std::uintptr_t>(command.firstIndex) *
-                                                   sizeof(std::uint32_t)));
+                     BufferOffset(command.firstIndex * sizeof(std::uint32_t)));
       ++context.drawCalls;
     }
   }
@@ -90,9 +89,8 @@ void DrawMesh(const Mesh& mesh, int subMesh, const glm::mat4& objectToWorld, con
   for (int p = first; p < last; ++p) {
     if (!BindMaterialPass(material, p, nullptr, objectToWorld, viewProjection)) continue;
     context.state.BindVertexArray(entry.vao);
-    glDrawElements(
-        GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
-        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(range.first) * sizeof(std::uint32_t)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                   BufferOffset(range.first * sizeof(std::uint32_t)));
     ++context.drawCalls;
   }
 }

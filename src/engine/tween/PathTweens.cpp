@@ -28,7 +28,7 @@ Path::Path(std::vector<glm::vec3> points, PathType type, bool closed, int resolu
 glm::vec3 Path::OnSegment(int segment, float t) const {
   const int count = static_cast<int>(m_points.size());
   const glm::vec3& p1 = m_points[static_cast<std::size_t>(segment)];
-  const glm::vec3& p2 = m_points[static_cast<std::size_t>(segment + 1)];
+  const glm::vec3& p2 = m_points[static_cast<std::size_t>(segment) + 1];
   if (m_type == PathType::Linear) return p1 + (p2 - p1) * t;
   // The ends are mirrored (or wrapped round on a closed path) to give the spline its outer control points.
   const auto at = [&](int i) -> glm::vec3 {

@@ -56,7 +56,7 @@ std::shared_ptr<Tweener<float>> Tweens::ToAlpha(std::function<Color()> getter,
                                                 std::function<void(const Color&)> setter, float endAlpha,
                                                 float duration) {
   auto read = [getter] { return getter().a; };
-  auto write = [getter, setter = std::move(setter)](const float& alpha) {
+  auto write = [getter = std::move(getter), setter = std::move(setter)](const float& alpha) {
     Color color = getter();
     color.a = alpha;
     setter(color);

@@ -72,7 +72,9 @@ void GridLayoutGroup::ApplyLayout() {
   const glm::vec2 inner(area.width - static_cast<float>(padding.left + padding.right),
                         area.height - static_cast<float>(padding.top + padding.bottom));
   const int anchor = static_cast<int>(childAlignment);
-  const glm::vec2 align(static_cast<float>(anchor % 3) * 0.5f, static_cast<float>(anchor / 3) * 0.5f);
+  const int anchorColumn = anchor % 3;
+  const int anchorRow = anchor / 3;
+  const glm::vec2 align(static_cast<float>(anchorColumn) * 0.5f, static_cast<float>(anchorRow) * 0.5f);
   // The block's upper left corner, measured from the rectangle's upper left (y down).
   const glm::vec2 start(static_cast<float>(padding.left) + (inner.x - block.x) * align.x,
                         static_cast<float>(padding.top) + (inner.y - block.y) * align.y);

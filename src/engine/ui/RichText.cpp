@@ -1,6 +1,7 @@
 #include "engine/ui/RichText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -140,7 +141,7 @@ void ParseRichText(std::u16string_view text, bool richText, int size, bool bold,
             handled = true;
           } else if (t.starts_with("size=") && ParseNumber(t.substr(5), number) && number >= 1.0f) {
             sizes.push_back(style);
-            style.size = static_cast<int>(number + 0.5f);
+            style.size = static_cast<int>(std::lround(number));
             handled = true;
           } else if (t == "/size" && !sizes.empty()) {
             style.size = sizes.back().size;

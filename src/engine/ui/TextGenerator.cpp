@@ -168,8 +168,10 @@ void TextGenerator::Emit(const FontFace& face, const TextGenerationSettings& set
   m_lines.clear();
   const glm::vec2 extents = settings.generationExtents;
   const int anchor = static_cast<int>(settings.textAnchor);
-  const float horizontal = static_cast<float>(anchor % 3) * 0.5f;
-  const float vertical = static_cast<float>(anchor / 3) * 0.5f;
+  const int column = anchor % 3;
+  const int row = anchor / 3;
+  const float horizontal = static_cast<float>(column) * 0.5f;
+  const float vertical = static_cast<float>(row) * 0.5f;
 
   // Under truncation only whole lines inside the extents are drawn (the first always is).
   std::size_t kept = m_lineSpans.size();
