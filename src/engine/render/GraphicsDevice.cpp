@@ -1,5 +1,8 @@
 #include "engine/render/GraphicsDevice.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -37,6 +40,18 @@ class DeviceTextures final : public TextureDevice {
 };
 
 DeviceTextures g_deviceTextures;
+
+// The GL driver stays mapped until the process ends. Unloading it when the display stops would drop the
+// only references to the caches it keeps in its own globals, which leak checkers then report as lost.
+void PinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 void MakeHeadlessContext(GpuContext& context) {
   auto getPlatformDisplay =
@@ -98,6 +113,7 @@ void GraphicsDevice::Start(const GraphicsOptions& options) {
       } else {
         RenderDetail::MakeHeadlessContext(*context);
       }
+      RenderDetail::PinLoadedLibraries();
       slot = std::move(context);
       slot->textures.Init();
       glGenVertexArrays(1, &slot->streamVao);
