@@ -26,6 +26,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/system/SystemInfo.h"
 #include "lua/RegistrationSupport.h"
+#include "lua/ScriptList.h"
 #include "lua/ScriptRegistrations.h"
 #include "lua/ScriptValues.h"
 
@@ -34,6 +35,7 @@ namespace HarlGame {
 namespace {
 
 using Binding::Class;
+using Registration::RegisterList;
 
 // Adds the component to the object, or returns the one it has.
 template <class C>
@@ -41,46 +43,6 @@ C* AddOrGet(Engine::GameObject* object, const char* function) {
   if (object == nullptr) throw Engine::ArgumentError(std::string(function) + ": the object is null");
   C* existing = object->GetComponent<C>();
   return existing != nullptr ? existing : object->AddComponent<C>();
-}
-
-// A list of T as a script object: Count, Get/Set by 0-based index, Add, Insert, RemoveAt, Clear.
-template <class T>
-Class<std::vector<T>> RegisterList(Binding::LuaState& lua, std::string_view name) {
-  using List = std::vector<T>;
-  const auto check = [](const List& list, int index, const char* member) {
-    if (index < 0 || index >= static_cast<int>(list.size())) {
-      throw Engine::OutOfRangeError(std::string(member) + ": index " + std::to_string(index) +
-                                    " is outside 0.." + std::to_string(static_cast<int>(list.size()) - 1));
-    }
-  };
-  Class<List> type(lua, name);
-  type.StaticMethod("New", [] { return List{}; })
-      .Property("Count", [](const List& self) { return static_cast<int>(self.size()); })
-      .Method("Get",
-              [check](const List& self, int index) {
-                check(self, index, "Get");
-                return self[static_cast<std::size_t>(index)];
-              })
-      .Method("Set",
-              [check](List& self, int index, const T& value) {
-                check(self, index, "Set");
-                self[static_cast<std::size_t>(index)] = value;
-              })
-      .Method("Add", [](List& self, const T& value) { self.push_back(value); })
-      .Method("Insert",
-              [](List& self, int index, const T& value) {
-                if (index < 0 || index > static_cast<int>(self.size()))
-                  throw Engine::OutOfRangeError("Insert: index " + std::to_string(index) +
-                                                " is outside the list");
-                self.insert(self.begin() + index, value);
-              })
-      .Method("RemoveAt",
-              [check](List& self, int index) {
-                check(self, index, "RemoveAt");
-                self.erase(self.begin() + index);
-              })
-      .Method("Clear", [](List& self) { self.clear(); });
-  return type;
 }
 
 int GetLayerMask(lua_State* L) {

@@ -31,6 +31,7 @@
 #include "engine/ui/Toggle.h"
 #include "lua/EventTouch.h"
 #include "lua/ScriptComponents.h"
+#include "lua/ScriptList.h"
 #include "lua/ScriptRegistrations.h"
 
 namespace HarlGame {
@@ -491,6 +492,7 @@ void RegisterEvents(Binding::LuaState& lua) {
       .Base<Engine::Behaviour>()
       .Field("triggers", &Trigger::triggers)
       .Method("AddEntry", [](Trigger& self, const Trigger::Entry& entry) { self.triggers.push_back(entry); });
+  Registration::RegisterList<Trigger::Entry>(lua, "Engine.Collections.EventTriggerEntryList");
 
   Class<Core::EventTouch>(lua, "HarlGame.Core.EventTouch")
       .Base<Engine::Behaviour>()

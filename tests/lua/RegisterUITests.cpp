@@ -131,3 +131,35 @@ TEST_F(RegisterUITest, AnErrorInOnTouchIsReportedAndTheNextEventCallsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// An event trigger's entries reach the scripts as a list they can read and build.
+TEST_F(RegisterUITest, TriggerEntriesAreAListOfEntries) {
+  Run(R"lua(
+    local go = Engine.GameObject.New("Trigger")
+    go:AddComponent(Engine.RectTransform)
+    local trigger = go:AddComponent(Engine.EventSystems.EventTrigger)
+    local Type = Engine.EventSystems.EventTriggerType
+    local click = Engine.EventSystems.EventTrigger.Entry.New()
+    click.eventID = Type.PointerClick
+    trigger:AddEntry(click)
+    local down = Engine.EventSystems.EventTrigger.Entry.New()
+    down.eventID = Type.PointerDown
+    trigger:AddEntry(down)
+
+    local entries = trigger.triggers
+    assert(entries.Count == 2)
+    assert(entries:Get(0).eventID == Type.PointerClick and entries:Get(1).eventID == Type.PointerDown)
+    assert(not pcall(entries.Get, entries, 2))
+
+    local list = Engine.Collections.EventTriggerEntryList.New()
+    list:Add(down)
+    list:Insert(0, click)
+    assert(list.Count == 2 and list:Get(0).eventID == Type.PointerClick)
+    list:RemoveAt(0)
+    assert(list.Count == 1 and list:Get(0).eventID == Type.PointerDown)
+  )lua");
+}
+
+}  // namespace
