@@ -7,6 +7,7 @@
 #include <asio.hpp>
 
 #include "EngineNetFixture.h"
+#include "support/RefusingPort.h"
 #include "support/UnresolvableHost.h"
 
 namespace EngineNetTesting {
@@ -32,12 +33,6 @@ class HttpRequestTest : public ServerTest {
       return n == 0 && request.IsDone() && request.Available() == 0;
     }));
     return all;
-  }
-
-  static std::uint16_t ClosedPort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
-    return acceptor.local_endpoint().port();
   }
 };
 
@@ -153,6 +148,7 @@ TEST_F(HttpRequestTest, AnHttpErrorStatusIsAnAnswer) {
 TEST_F(HttpRequestTest, FailedTransfersSayWhy) {
   Fault("/slow.txt:delay=10000");
   folder.Write("slow.txt", "late");
+  const TestSupport::RefusingPort refusing;
   const struct {
     std::string url;
     std::chrono::milliseconds timeout;
@@ -160,7 +156,7 @@ TEST_F(HttpRequestTest, FailedTransfersSayWhy) {
   } cases[] = {
       {Url("/slow.txt"), std::chrono::milliseconds(200), HttpErrors::Timeout},
       {"http://" + TestSupport::kUnresolvableHost + "/version.txt", {}, HttpErrors::CannotResolveHost},
-      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/version.txt", {}, HttpErrors::CannotConnect},
+      {"http://127.0.0.1:" + std::to_string(refusing.Port()) + "/version.txt", {}, HttpErrors::CannotConnect},
       {"file://" + (folder.Root() / "missing.txt").string(), {}, HttpErrors::CannotReadFile},
       {"gopher://127.0.0.1/", {}, HttpErrors::UnsupportedProtocol},
       {"http://[::1/", {}, HttpErrors::MalformedUrl},

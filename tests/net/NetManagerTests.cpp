@@ -19,6 +19,7 @@
 #include "net/NetManager.h"
 #include "net/RegisterNet.h"
 #include "support/CoreFixture.h"
+#include "support/RefusingPort.h"
 #include "support/Wait.h"
 
 namespace {
@@ -100,21 +101,7 @@ class RawServer {
   asio::ip::tcp::socket m_peer;
 };
 
-// A port on which connections are refused for as long as it lives: bound, so no other process takes it,
-// and not listening.
-class RefusingPort {
- public:
-  RefusingPort() : m_socket(m_io) {
-    const asio::ip::tcp::endpoint any(asio::ip::make_address("127.0.0.1"), 0);
-    m_socket.open(any.protocol());
-    m_socket.bind(any);
-  }
-  std::uint16_t Port() const { return m_socket.local_endpoint().port(); }
-
- private:
-  asio::io_context m_io;
-  asio::ip::tcp::acceptor m_socket;
-};
+using TestSupport::RefusingPort;
 
 // Ends the process with a message when a step does not finish in time: a deadlock fails the test run
 // instead of hanging it.
