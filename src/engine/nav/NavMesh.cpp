@@ -66,7 +66,8 @@ bool IsSoundTile(const unsigned char* data, std::size_t size) {
   for (const int count : counts) {
     if (count < 0 || count > (1 << 24)) return false;
   }
-  const auto n = [](int count) { return static_cast<std::size_t>(count); };
+  // Counts are checked non-negative above; indices from the data are unsigned and must not pass through int.
+  const auto n = [](auto count) { return static_cast<std::size_t>(count); };
   const std::size_t vertsAt = Align4(sizeof(dtMeshHeader));
   const std::size_t polysAt = vertsAt + Align4(sizeof(float) * 3 * n(header.vertCount));
   const std::size_t linksAt = polysAt + Align4(sizeof(dtPoly) * n(header.polyCount));
