@@ -6,9 +6,6 @@
 //                  screen): the touch walk, singleMove, the easing of yaw and pitch, the brain's damping.
 // After the timings, the heap allocations in 100 frames with no touch, with a finger held still (the same
 // input feed, no gesture) and of the drag; the drag's own are the difference to the still finger.
-// The global operator new below counts allocations and hands them to malloc; g++ 12 takes the free in the
-// matching operator delete for a mismatch wherever it inlines one, so that one diagnostic is off here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +25,11 @@
 #include "engine/render/Camera.h"
 #include "engine/vcam/CameraBrain.h"
 #include "engine/vcam/VirtualCamera.h"
+#include "support/AllocationCounter.h"
 #include "support/RatioReporter.h"
 
 namespace {
 
-std::atomic<long> g_allocations{0};
 constexpr int kVirtualCameras = 8;
 
 class RigScene {
@@ -106,26 +103,7 @@ void RigDrag(benchmark::State& state) {
   for (auto _ : state) scene.DragFrame();
 }
 
-template <class Frame>
-long AllocationsIn(int frames, Frame&& frame) {
-  const long before = g_allocations.load();
-  for (int i = 0; i < frames; ++i) frame();
-  return g_allocations.load() - before;
-}
-
 }  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -141,14 +119,14 @@ int main(int argc, char** argv) {
   long drag = 0;
   {
     RigScene scene;
-    idle = AllocationsIn(100, [&] { scene.IdleFrame(); });
-    still = AllocationsIn(100, [&] { scene.StillFrame(); });
+    idle = BenchSupport::AllocationsIn(100, [&] { scene.IdleFrame(); });
+    still = BenchSupport::AllocationsIn(100, [&] { scene.StillFrame(); });
   }
   {
     RigScene scene;
     scene.DragFrame();
     scene.DragFrame();
-    drag = AllocationsIn(100, [&] { scene.DragFrame(); });
+    drag = BenchSupport::AllocationsIn(100, [&] { scene.DragFrame(); });
   }
   std::printf(
       "heap allocations in 100 frames: idle %ld, a finger held still %ld, steady drag %ld; the drag's own "

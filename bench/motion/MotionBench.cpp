@@ -5,9 +5,6 @@
 //   Animators/Library  500 animators on one controller (two looping states, a transition by parameter)
 //                      stepped once each per frame.
 // After the timings, the number of heap allocations in 100 steady frames of each library case.
-// The global operator new below counts allocations and hands them to malloc; g++ 12 takes the free in the
-// matching operator delete for a mismatch wherever it inlines one, so that one diagnostic is off here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +18,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
+#include "support/AllocationCounter.h"
 #include "support/RatioReporter.h"
 
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr int kTweens = 10000;
 constexpr int kAnimators = 500;
@@ -146,26 +142,7 @@ void AnimatorsLibrary(benchmark::State& state) {
   Engine::FrameLoop::Reset();
 }
 
-template <class Frame>
-long AllocationsIn(int frames, Frame&& frame) {
-  const long before = g_allocations.load();
-  for (int i = 0; i < frames; ++i) frame();
-  return g_allocations.load() - before;
-}
-
 }  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -180,10 +157,10 @@ int main(int argc, char** argv) {
 
   StartTweens();
   const long tweenAllocations =
-      AllocationsIn(100, [] { Engine::Tweening::Tweens::ManualUpdate(kFrame, kFrame); });
+      BenchSupport::AllocationsIn(100, [] { Engine::Tweening::Tweens::ManualUpdate(kFrame, kFrame); });
   Engine::Tweening::Tweens::Reset();
   const auto animators = StartAnimators();
-  const long animatorAllocations = AllocationsIn(100, [&] {
+  const long animatorAllocations = BenchSupport::AllocationsIn(100, [&] {
     for (Engine::Animator* animator : animators) animator->Step(kFrame);
   });
   Engine::FrameLoop::Reset();

@@ -18,24 +18,8 @@
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/SpriteRenderer.h"
+#include "support/AllocationCounter.h"
 #include "support/RatioReporter.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// Out of line, so that the compiler sees the replaced pair and not a malloc meeting a delete.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -265,23 +249,23 @@ void CountAllocations() {
   constexpr int kFrames = 50;
   long render = 0;
   for (int i = 0; i < kFrames; ++i) {
-    const long before = g_allocations.load();
+    const long before = BenchSupport::g_allocations.load();
     RenderPipeline::RenderScreen();
-    render += g_allocations.load() - before;
+    render += BenchSupport::g_allocations.load() - before;
   }
-  const long before = g_allocations.load();
+  const long before = BenchSupport::g_allocations.load();
   for (int i = 0; i < kFrames; ++i) {
     RenderPipeline::RequestScreenFrame();
     FrameLoop::RunFrame();
   }
-  const long frame = g_allocations.load() - before;
+  const long frame = BenchSupport::g_allocations.load() - before;
   // The same count for the hand-written GLES frame: what the driver allocates through operator new itself.
   std::vector<GLuint> textures(kMaterials, g_reference.color);
   const glm::mat4 viewProjection = Camera::main()->projectionMatrix() * Camera::main()->worldToCameraMatrix();
   g_reference.Frame(viewProjection, textures);
-  const long beforeReference = g_allocations.load();
+  const long beforeReference = BenchSupport::g_allocations.load();
   for (int i = 0; i < kFrames; ++i) g_reference.Frame(viewProjection, textures);
-  const long reference = g_allocations.load() - beforeReference;
+  const long reference = BenchSupport::g_allocations.load() - beforeReference;
   std::printf(
       "\nheap allocations per steady frame of 1,000 sprites: rendering %.2f, whole frame %.2f; "
       "the hand-written GLES frame %.2f (the driver's own)\n",

@@ -26,23 +26,8 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextGenerator.h"
+#include "support/AllocationCounter.h"
 #include "support/RatioReporter.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -173,10 +158,10 @@ int main(int argc, char** argv) {
   reporter.PrintRatios("time as a ratio of the reference in the same run:");
 
   Engine::UI::CanvasBatcher::RunLayoutStep();
-  const long before = g_allocations.load();
+  const long before = BenchSupport::g_allocations.load();
   for (int i = 0; i < 100; ++i) Engine::UI::CanvasBatcher::RunLayoutStep();
   std::printf("heap allocations per steady UI frame (1,000 texts, nothing changes): %.2f\n",
-              double(g_allocations.load() - before) / 100.0);
+              double(BenchSupport::g_allocations.load() - before) / 100.0);
   Engine::FrameLoop::Reset();
   benchmark::Shutdown();
   return 0;
