@@ -6,6 +6,7 @@
 #include "lua/ScriptRegistrations.h"
 #include "net/RegisterNet.h"
 #include "platform/RegisterPlatform.h"
+#include "widgets/RegisterWidgets.h"
 
 namespace HarlHost {
 
@@ -21,6 +22,7 @@ void AddScriptSurface() {
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterUI);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterPlatformForLua);
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterCameraForLua);
+  HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterWidgetsForLua);
   // Last: its shortcuts extend the engine types the registrations above made.
   HarlGame::LuaApp::AddRegistration(&HarlGame::RegisterMotion);
 }
