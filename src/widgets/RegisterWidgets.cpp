@@ -1,10 +1,12 @@
 #include "widgets/RegisterWidgets.h"
 
+#include "widgets/RegisterFogAndScreen.h"
+
 namespace HarlGame {
 
 // Each component family registers its own types; this is the one entry the host adds.
 void RegisterWidgetsForLua(Binding::LuaState& lua) {
-  static_cast<void>(lua);
+  RegisterFogAndScreenForLua(lua);
 }
 
 }  // namespace HarlGame

@@ -75,7 +75,7 @@ local surface = {
     "pitchAngle", "yawAngle", "minPitchAngle", "maxPitchAngle", "minDistance", "maxDistance", "aimOffset",
     "damping", "isCanPitchAngle", "isCanFingerZoom", "isCanYawAngle", "isCanFingerMove", "followedTransform"}},
   {"HarlGame.CloudFog", {"AddOpenPoint", "ClearOpenPoint", "ApplyRender", "FirstRender", "Scale", "PointRadius",
-    "AlphaRadius"}, pending = true},
+    "AlphaRadius"}},
   {"HarlGame.Core.EventTouch", {"onTouch"}, pending = true},
   {"HarlGame.Core.LuaCoroutine", {"init"}},
   {"HarlGame.DebugConsole", {"OpenConsole", "CloseConsole", "SendMsg"}},

@@ -1,0 +1,83 @@
+// The fog overlay and the screen-space helpers through the host executable: a script (fixtures/) builds
+// the component, drives it and prints what it reads back; the printed values are compared with the
+// components' own rules.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = FOG_SCREEN_FIXTURES_DIR;
+
+class FogAndScreenHostTest : public ::testing::Test {
+ protected:
+  FogAndScreenHostTest()
+      : root(fs::temp_directory_path() / ("harl-fog-screen-" + std::to_string(::getpid()))) {
+    fs::remove_all(root);
+    fs::create_directories(root / "src");
+  }
+  ~FogAndScreenHostTest() override { fs::remove_all(root); }
+
+  // Runs the fixture script as Main.lua in the editor on a 1920 x 1080 screen.
+  std::string Run(const std::string& script, int frames, const std::string& options = "--render none") {
+    fs::copy_file(kFixtures / script, root / "src" / "Main.lua", fs::copy_options::overwrite_existing);
+    const std::string command =
+        std::string(HARLHOST_PATH) +
+        " --platform windows-editor --boot-scene direct --fast --resolution 1920x1080 " + options +
+        " --data-path " + root.string() + " --frames " + std::to_string(frames) + " 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char chunk[4096];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    return output;
+  }
+
+  // The numbers after `prefix` on the line that starts with it.
+  static std::vector<float> Numbers(const std::string& output, const std::string& prefix) {
+    std::vector<float> numbers;
+    const std::size_t at = output.find(prefix + " ");
+    if (at == std::string::npos) return numbers;
+    std::istringstream line(output.substr(at + prefix.size(), output.find('\n', at) - at - prefix.size()));
+    for (float value; line >> value;) numbers.push_back(value);
+    return numbers;
+  }
+
+  fs::path root;
+};
+
+TEST_F(FogAndScreenHostTest, FogAlphasFollowTheRadiiAndAProgressivePassUploadsOnceAfter61Frames) {
+  const std::string output = Run("fog.lua", 75);
+  EXPECT_EQ(Numbers(output, "fields"), (std::vector<float>{10, 200, 400})) << output;
+  EXPECT_EQ(Numbers(output, "mask"), (std::vector<float>{400})) << output;  // "400x200"
+  // The mask holds 8-bit alphas: within half a step of 0, 0.0625, 0.25 and 1.
+  const std::vector<float> alphas = Numbers(output, "alphas");
+  ASSERT_EQ(alphas.size(), 4u) << output;
+  const float expected[] = {0.0f, 0.0625f, 0.25f, 1.0f};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(alphas[i], expected[i], 0.5f / 255.0f) << i << "\n" << output;
+  ASSERT_EQ(Numbers(output, "between").size(), 1u) << output;
+  EXPECT_NEAR(Numbers(output, "between")[0], 0.0625f, 0.5f / 255.0f) << output;
+
+  // ApplyRender(false) in frame 5's script update: the fog steps in frames 5 to 65, the upload lands in
+  // the 61st and frame 66's script is the first to see it.
+  const std::vector<float> start = Numbers(output, "progressive from 5 uploads");
+  ASSERT_EQ(start.size(), 1u) << output;
+  const float uploads = start[0];
+  for (int frame = 6; frame <= 75; ++frame) {
+    const std::vector<float> seen = Numbers(output, "frame " + std::to_string(frame) + " uploads");
+    ASSERT_EQ(seen.size(), 1u) << frame << "\n" << output;
+    EXPECT_EQ(seen[0], frame <= 65 ? uploads : uploads + 1) << frame;
+  }
+}
+
+}  // namespace
