@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "assets/Utility.h"
+#include "core/BehaviourSingleton.h"
 #include "engine/Application.h"
 #include "engine/Console.h"
 #include "engine/Errors.h"
@@ -144,19 +145,19 @@ void AssetBundleManager::LoadAssetBundleAsync(const std::string& assetBundleName
                             assetBundleName + " already process:" + BoolText(already));
   }
   // Also when the bundle was open already: each load holds one reference on each dependency.
-  if (!isLoadingAssetBundleManifest) LoadDependencies(assetBundleName, false);
+  if (!isLoadingAssetBundleManifest)
+    RecordDependencies(assetBundleName, LoadDependencies(assetBundleName, false));
 }
 
 bool AssetBundleManager::LoadAssetBundleInternal(const std::string& assetBundleName,
                                                  bool isLoadingAssetBundleManifest, bool isInnerManifest) {
-  std::shared_ptr<AssetBundleInfo> info;
-  if (m_LoadAssetBundleInfos.TryGetValue(assetBundleName, info)) {
-    ++info->m_ReferencedCount;
+  if (auto record = FindRecord(assetBundleName); record && record->info) {
+    ++record->info->m_ReferencedCount;
     return true;
   }
-  m_LoadAssetBundleInfos.Add(assetBundleName, std::make_shared<AssetBundleInfo>(assetBundleName));
-  if (m_LoadingAssetBundles.ContainsKey(assetBundleName)) {
-    // Released to zero and loaded again before the earlier open finished: that open fills the new record.
+  const auto record = HoldRecord(assetBundleName);
+  if (record->state == BundleRecord::State::Opening) {
+    // Released to zero and loaded again before the earlier open finished: that open fills the new loads.
     Log(LogType::Error, fmt::format("{0} None Bundle Info But In AssetBundleLoads Dict!!!", assetBundleName));
     return true;
   }
@@ -183,22 +184,23 @@ bool AssetBundleManager::LoadAssetBundleInternal(const std::string& assetBundleN
     }
     request = Engine::AssetBundle::LoadFromFileAsync(path, offset);
   }
-  if (request) m_LoadingAssetBundles.Add(assetBundleName, std::move(request));
-  m_LoadAssetBundleErrors.Remove(assetBundleName);
+  if (request) {
+    record->state = BundleRecord::State::Opening;
+    record->request = std::move(request);
+  }
+  record->error.clear();
   return false;
 }
 
-void AssetBundleManager::LoadDependencies(const std::string& assetBundleName, bool isSync) {
+std::vector<std::string> AssetBundleManager::LoadDependencies(const std::string& assetBundleName,
+                                                              bool isSync) {
   const auto* manifest = ManifestInUse();
   if (manifest == nullptr) {
     Log(LogType::Error, "Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()");
-    return;
+    return {};
   }
   std::vector<std::string> dependencies = manifest->GetAllDependencies(assetBundleName);
-  if (dependencies.empty()) return;
   for (auto& dependency : dependencies) dependency = RemapVariantName(dependency);
-  // The first list recorded stays until the record goes.
-  if (!m_Dependencies.ContainsKey(assetBundleName)) m_Dependencies.Add(assetBundleName, dependencies);
   // The manifest's list is already complete (direct and indirect), so each entry is opened or counted
   // without its own list: following it again would count an indirect dependency once more than an unload
   // gives back, and that bundle would never close.
@@ -209,23 +211,32 @@ void AssetBundleManager::LoadDependencies(const std::string& assetBundleName, bo
       LoadAssetBundleInternal(dependency, false, false);
     }
   }
+  return dependencies;
+}
+
+void AssetBundleManager::RecordDependencies(const std::string& assetBundleName,
+                                            const std::vector<std::string>& dependencies) {
+  // The first list recorded stays until the loads go.
+  const auto record = FindRecord(assetBundleName);
+  if (record && record->info && record->dependencies.empty()) record->dependencies = dependencies;
 }
 
 Engine::Handle<Engine::AssetBundle> AssetBundleManager::LoadAssetBundleSync(
     const std::string& assetBundleName) {
-  LoadDependencies(assetBundleName, true);
-  return LoadAssetBundleSyncInternal(assetBundleName);
+  // Dependencies open first; their list is recorded once the bundle's own record exists.
+  const std::vector<std::string> dependencies = LoadDependencies(assetBundleName, true);
+  auto bundle = LoadAssetBundleSyncInternal(assetBundleName);
+  RecordDependencies(assetBundleName, dependencies);
+  return bundle;
 }
 
 Engine::Handle<Engine::AssetBundle> AssetBundleManager::LoadAssetBundleSyncInternal(
     const std::string& assetBundleName) {
-  std::shared_ptr<AssetBundleInfo> info;
-  if (m_LoadAssetBundleInfos.TryGetValue(assetBundleName, info)) {
-    ++info->m_ReferencedCount;
-    return info->m_AssetBundle;
+  if (auto record = FindRecord(assetBundleName); record && record->info) {
+    ++record->info->m_ReferencedCount;
+    return record->info->m_AssetBundle;
   }
-  info = std::make_shared<AssetBundleInfo>(assetBundleName);
-  m_LoadAssetBundleInfos.Add(assetBundleName, info);
+  const auto record = HoldRecord(assetBundleName);
   if (HasNoManifest())
     Log(LogType::Error, fmt::format("{0} None External or Inner Manifest!!!", assetBundleName));
   if (HasNoMD5Info())
@@ -238,49 +249,54 @@ Engine::Handle<Engine::AssetBundle> AssetBundleManager::LoadAssetBundleSyncInter
     Log(LogType::Debug,
         (inner ? "LoadAssetBundleSync inner loading " : "LoadAssetBundleSync extern loading ") + path);
   }
-  info->m_AssetBundle = Engine::AssetBundle::LoadFromFile(path, offset);
-  return info->m_AssetBundle;
+  record->info->m_AssetBundle = Engine::AssetBundle::LoadFromFile(path, offset);
+  // An open still in flight decides the state when it completes.
+  if (record->state != BundleRecord::State::Opening) {
+    record->state = record->info->m_AssetBundle ? BundleRecord::State::Open : BundleRecord::State::Failed;
+  }
+  return record->info->m_AssetBundle;
 }
 
 Engine::Handle<Engine::AssetBundle> AssetBundleManager::GetLoadedAssetBundle(
     const std::string& assetBundleName, std::optional<std::string>& error) {
   error.reset();
-  std::string recorded;
-  if (m_LoadAssetBundleErrors.TryGetValue(assetBundleName, recorded)) {
-    Log(LogType::Error, recorded);
-    error = std::move(recorded);
+  const auto record = FindRecord(assetBundleName);
+  if (record && !record->error.empty()) {
+    Log(LogType::Error, record->error);
+    error = record->error;
     return {};
   }
-  std::shared_ptr<AssetBundleInfo> info;
-  if (!m_LoadAssetBundleInfos.TryGetValue(assetBundleName, info)) {
+  if (!record || !record->info) {
     error = "Can't Find AssetBundleName:" + assetBundleName +
             " In LoadAssetBundleInfos May be a bug or unloaded!!!";
     Log(LogType::Error, *error);
     return {};
   }
+  const auto info = record->info;
   if (!info->m_AssetBundle) {
-    if (m_LoadingAssetBundles.ContainsKey(assetBundleName)) return {};
+    if (record->state == BundleRecord::State::Opening) return {};
     error = "AssetBundle:" + assetBundleName + " not async open list";
     Log(LogType::Error, *error);
     return {};
   }
-  if (m_Dependencies.ContainsKey(assetBundleName)) {
-    for (const auto& dependency : m_Dependencies[assetBundleName]) {
-      if (m_LoadAssetBundleErrors.TryGetValue(dependency, recorded)) {
-        error = fmt::format("{}Loaded But it's dependency:{} Load Error:{}", assetBundleName, dependency,
-                            recorded);
-        Log(LogType::Error, *error);
-        return info->m_AssetBundle;
-      }
-      std::shared_ptr<AssetBundleInfo> dependencyInfo;
-      if (!m_LoadAssetBundleInfos.TryGetValue(dependency, dependencyInfo)) {
-        error = fmt::format("{} Can't Find dependency:{} In LoadAssetBundleInfos Must be a bug!!!",
-                            assetBundleName, dependency);
-        Log(LogType::Error, *error);
-        return info->m_AssetBundle;
-      }
-      if (!dependencyInfo->m_AssetBundle) return {};
+  // A copy: a log line's listener may load or release bundles.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+  const std::vector<std::string> dependencies = record->dependencies;
+  for (const auto& dependency : dependencies) {
+    const auto dependencyRecord = FindRecord(dependency);
+    if (dependencyRecord && !dependencyRecord->error.empty()) {
+      error = fmt::format("{}Loaded But it's dependency:{} Load Error:{}", assetBundleName, dependency,
+                          dependencyRecord->error);
+      Log(LogType::Error, *error);
+      return info->m_AssetBundle;
     }
+    if (!dependencyRecord || !dependencyRecord->info) {
+      error = fmt::format("{} Can't Find dependency:{} In LoadAssetBundleInfos Must be a bug!!!",
+                          assetBundleName, dependency);
+      Log(LogType::Error, *error);
+      return info->m_AssetBundle;
+    }
+    if (!dependencyRecord->info->m_AssetBundle) return {};
   }
   return info->m_AssetBundle;
 }
@@ -290,35 +306,43 @@ Engine::Handle<Engine::AssetBundle> AssetBundleManager::GetLoadedAssetBundle(
 void AssetBundleManager::UnloadAssetBundle(const std::string& assetBundleName, bool unloadAllLoadedObjects) {
   if (DebugVisible()) {
     Log(LogType::Debug, fmt::format("{0} assetbundle(s) in memory before unloading {1}",
-                                    m_LoadAssetBundleInfos.Count(), assetBundleName));
+                                    LoadAssetBundleInfos().Count(), assetBundleName));
   }
   UnloadDependencies(assetBundleName, unloadAllLoadedObjects);
   UnloadAssetBundleInternal(assetBundleName, unloadAllLoadedObjects);
   if (DebugVisible()) {
     Log(LogType::Debug, fmt::format("{0} assetbundle(s) in memory after unloading {1}",
-                                    m_LoadAssetBundleInfos.Count(), assetBundleName));
+                                    LoadAssetBundleInfos().Count(), assetBundleName));
   }
 }
 
 void AssetBundleManager::UnloadDependencies(const std::string& assetBundleName, bool unloadAllLoadedObjects) {
-  if (!m_Dependencies.ContainsKey(assetBundleName)) return;
-  // A copy: releasing a dependency to zero may remove entries of the table.
-  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
-  const std::vector<std::string> dependencies = m_Dependencies[assetBundleName];
+  const auto record = FindRecord(assetBundleName);
+  if (!record) return;
+  // A copy: releasing a dependency to zero may remove records of the table.
+  const std::vector<std::string> dependencies = record->dependencies;
   for (const auto& dependency : dependencies) UnloadAssetBundleInternal(dependency, unloadAllLoadedObjects);
 }
 
 void AssetBundleManager::UnloadAssetBundleInternal(const std::string& assetBundleName,
                                                    bool unloadAllLoadedObjects) {
-  std::shared_ptr<AssetBundleInfo> info;
-  if (!m_LoadAssetBundleInfos.TryGetValue(assetBundleName, info)) return;
+  const auto record = FindRecord(assetBundleName);
+  if (!record || !record->info) return;
+  const auto info = record->info;
   if (--info->m_ReferencedCount > 0) return;
   if (Engine::AssetBundle* bundle = info->m_AssetBundle.Get()) {
     bundle->Unload(unloadAllLoadedObjects);
     info->m_AssetBundle = nullptr;
   }
-  m_LoadAssetBundleInfos.Remove(assetBundleName);
-  m_Dependencies.Remove(assetBundleName);
+  record->info = nullptr;
+  record->dependencies.clear();
+  if (record->state != BundleRecord::State::Opening) {
+    if (record->error.empty()) {
+      m_Bundles.Remove(assetBundleName);
+    } else {
+      record->state = BundleRecord::State::Failed;
+    }
+  }
   if (DebugVisible()) Log(LogType::Debug, assetBundleName + " has been unloaded successfully");
 }
 
@@ -348,34 +372,30 @@ std::vector<Engine::Handle<Engine::Object>> AssetBundleManager::LoadAllAssetSync
 // --- per frame ---
 
 void AssetBundleManager::Update() {
-  // By index, and the name copied once an open is done: a console listener reached from a log line may
-  // start another open, which appends to the table (the values themselves stay in place).
-  for (int i = 0; i < m_LoadingAssetBundles.Count(); ++i) {
-    const auto& request = m_LoadingAssetBundles.GetValue(i);
-    if (!request->IsDone()) continue;
+  // By index, with the record and name copied: a console listener reached from a log line may load or
+  // release bundles, which changes the table.
+  for (int i = 0; i < m_Bundles.Count(); ++i) {
     // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, see above
-    const std::string name = m_LoadingAssetBundles.GetKey(i);
-    Engine::AssetBundle* bundle = request->assetBundle();
-    if (bundle == nullptr) {
-      std::string error = fmt::format("{0} is not a valid asset bundle. for asyncload", name);
-      m_LoadAssetBundleErrors.Set(name, error);
-      m_KeysToRemove.push_back(name);
-      Log(LogType::Error, error);
+    const std::shared_ptr<BundleRecord> record = m_Bundles.GetValue(i);
+    if (record->state != BundleRecord::State::Opening || !record->request->IsDone()) continue;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, see above
+    const std::string name = m_Bundles.GetKey(i);
+    Engine::AssetBundle* bundle = record->request->assetBundle();
+    record->request = nullptr;
+    if (bundle != nullptr && record->info) {
+      record->info->m_AssetBundle = bundle;
+      record->state = BundleRecord::State::Open;
       continue;
     }
-    std::shared_ptr<AssetBundleInfo> info;
-    if (m_LoadAssetBundleInfos.TryGetValue(name, info)) {
-      info->m_AssetBundle = bundle;
+    record->state = BundleRecord::State::Failed;
+    if (bundle == nullptr) {
+      record->error = fmt::format("{0} is not a valid asset bundle. for asyncload", name);
     } else {
-      std::string error = fmt::format("assetbundle {0} is already unload before load ok.", name);
-      m_LoadAssetBundleErrors.Set(name, error);
+      record->error = fmt::format("assetbundle {0} is already unload before load ok.", name);
       bundle->Unload(false);
-      Log(LogType::Error, error);
     }
-    m_KeysToRemove.push_back(name);
+    Log(LogType::Error, std::string(record->error));
   }
-  for (const auto& name : m_KeysToRemove) m_LoadingAssetBundles.Remove(name);
-  m_KeysToRemove.clear();
 
   // Last to first, as each operation's step returns whether it stays; operations appended by a step lie
   // beyond `count` and wait for the next frame. The list is compacted once afterwards.
@@ -399,22 +419,24 @@ void AssetBundleManager::Update() {
 
 void AssetBundleManager::DumpAssetBundleInfo() {
   if (!DebugVisible()) return;
-  std::string text = fmt::format("============= DumpAssetBundleInfo, count {0} =============\n",
-                                 m_LoadAssetBundleInfos.Count());
-  for (const auto& name : m_LoadAssetBundleInfos.Keys()) {
-    const auto& info = m_LoadAssetBundleInfos[name];
+  const auto infos = LoadAssetBundleInfos();
+  const auto dependencyLists = Dependencies();
+  const auto loading = LoadingAssetBundles();
+  std::string text =
+      fmt::format("============= DumpAssetBundleInfo, count {0} =============\n", infos.Count());
+  for (const auto& name : infos.Keys()) {
+    const auto& info = infos[name];
     text += fmt::format("info: {0},{1},{2}\n", name, BoolText(static_cast<bool>(info->m_AssetBundle)),
                         info->m_ReferencedCount);
   }
-  text += fmt::format("============= DependencyInfo, count {0} =============\n", m_Dependencies.Count());
-  for (const auto& name : m_Dependencies.Keys()) {
+  text += fmt::format("============= DependencyInfo, count {0} =============\n", dependencyLists.Count());
+  for (const auto& name : dependencyLists.Keys()) {
     text += fmt::format("depend:{0}:\n", name);
-    for (const auto& dependency : m_Dependencies[name]) text += fmt::format("        {0}\n", dependency);
+    for (const auto& dependency : dependencyLists[name]) text += fmt::format("        {0}\n", dependency);
   }
-  text +=
-      fmt::format("============= AsyncLoadFile, count {0} =============\n", m_LoadingAssetBundles.Count());
-  for (const auto& name : m_LoadingAssetBundles.Keys()) {
-    text += fmt::format("asyncload:{0},{1}\n", name, BoolText(m_LoadingAssetBundles[name]->IsDone()));
+  text += fmt::format("============= AsyncLoadFile, count {0} =============\n", loading.Count());
+  for (const auto& name : loading.Keys()) {
+    text += fmt::format("asyncload:{0},{1}\n", name, BoolText(loading[name]->IsDone()));
   }
   text += "============= DumpAssetBundleInfo End =============";
   Log(LogType::Debug, text);
@@ -423,18 +445,20 @@ void AssetBundleManager::DumpAssetBundleInfo() {
 void AssetBundleManager::DumpAssetBundleInfoByName(const std::string& abName) {
   if (!DebugVisible()) return;
   auto infoLine = [](const char* format, const std::string& name) {
-    std::shared_ptr<AssetBundleInfo> info;
-    if (!m_LoadAssetBundleInfos.TryGetValue(name, info)) return std::string();
-    return fmt::format(fmt::runtime(format), name, BoolText(static_cast<bool>(info->m_AssetBundle)),
-                       info->m_ReferencedCount);
+    const auto record = FindRecord(name);
+    if (!record || !record->info) return std::string();
+    return fmt::format(fmt::runtime(format), name, BoolText(static_cast<bool>(record->info->m_AssetBundle)),
+                       record->info->m_ReferencedCount);
   };
+  const auto record = FindRecord(abName);
+  const std::vector<std::string> dependencies = record ? record->dependencies : std::vector<std::string>();
   std::string text = fmt::format("============= DumpAssetBundleInfo:{0} Begin =============\n", abName);
   const std::string info = infoLine("Info: {0}, {1}, {2}", abName);
   text += info.empty() ? fmt::format("======== Not Contail Assetbundle:{0} in Load Infos", abName) : info;
   text += "\n";
-  if (m_Dependencies.ContainsKey(abName)) {
+  if (!dependencies.empty()) {
     text += fmt::format("============= DependInfo:{0} =============\n", abName);
-    for (const auto& dependency : m_Dependencies[abName]) {
+    for (const auto& dependency : dependencies) {
       const std::string line = infoLine("DP Info: {0}, {1}, {2}", dependency);
       text += line.empty() ? fmt::format("======== DP Not Contail Assetbundle:{0} in Load Infos", dependency)
                            : line;
@@ -447,29 +471,85 @@ void AssetBundleManager::DumpAssetBundleInfoByName(const std::string& abName) {
   Log(LogType::Debug, text);
 }
 
-const HarlDictionary<std::string, std::shared_ptr<AssetBundleInfo>>&
-AssetBundleManager::LoadAssetBundleInfos() {
-  return m_LoadAssetBundleInfos;
+// --- the table ---
+
+std::shared_ptr<BundleRecord> AssetBundleManager::FindRecord(const std::string& assetBundleName) {
+  std::shared_ptr<BundleRecord> record;
+  m_Bundles.TryGetValue(assetBundleName, record);
+  return record;
 }
 
-const HarlDictionary<std::string, std::shared_ptr<Engine::AssetBundleCreateRequest>>&
+std::shared_ptr<BundleRecord> AssetBundleManager::HoldRecord(const std::string& assetBundleName) {
+  auto record = FindRecord(assetBundleName);
+  if (record) {
+    m_Bundles.Remove(assetBundleName);
+  } else {
+    record = std::make_shared<BundleRecord>();
+    record->state = BundleRecord::State::Failed;  // until an open starts or succeeds
+  }
+  record->info = std::make_shared<AssetBundleInfo>(assetBundleName);
+  m_Bundles.Add(assetBundleName, record);
+  return record;
+}
+
+HarlDictionary<std::string, std::shared_ptr<AssetBundleInfo>> AssetBundleManager::LoadAssetBundleInfos() {
+  HarlDictionary<std::string, std::shared_ptr<AssetBundleInfo>> view;
+  for (const auto& name : m_Bundles.Keys()) {
+    if (const auto& record = m_Bundles[name]; record->info) view.Add(name, record->info);
+  }
+  return view;
+}
+
+HarlDictionary<std::string, std::shared_ptr<Engine::AssetBundleCreateRequest>>
 AssetBundleManager::LoadingAssetBundles() {
-  return m_LoadingAssetBundles;
+  HarlDictionary<std::string, std::shared_ptr<Engine::AssetBundleCreateRequest>> view;
+  for (const auto& name : m_Bundles.Keys()) {
+    if (const auto& record = m_Bundles[name]; record->request) view.Add(name, record->request);
+  }
+  return view;
 }
 
-const HarlDictionary<std::string, std::string>& AssetBundleManager::LoadAssetBundleErrors() {
-  return m_LoadAssetBundleErrors;
+HarlDictionary<std::string, std::string> AssetBundleManager::LoadAssetBundleErrors() {
+  HarlDictionary<std::string, std::string> view;
+  for (const auto& name : m_Bundles.Keys()) {
+    if (const auto& record = m_Bundles[name]; !record->error.empty()) view.Add(name, record->error);
+  }
+  return view;
 }
 
-const HarlDictionary<std::string, std::vector<std::string>>& AssetBundleManager::Dependencies() {
-  return m_Dependencies;
+HarlDictionary<std::string, std::vector<std::string>> AssetBundleManager::Dependencies() {
+  HarlDictionary<std::string, std::vector<std::string>> view;
+  for (const auto& name : m_Bundles.Keys()) {
+    if (const auto& record = m_Bundles[name]; !record->dependencies.empty())
+      view.Add(name, record->dependencies);
+  }
+  return view;
 }
 
 std::size_t AssetBundleManager::InProgressOperationCount() {
   return m_InProgressOperations.size();
 }
 
-void AssetBundleManager::ResetForTests() {
+std::vector<std::string> AssetBundleManager::TableFaults() {
+  using State = BundleRecord::State;
+  std::vector<std::string> faults;
+  for (const auto& name : m_Bundles.Keys()) {
+    const BundleRecord& record = *m_Bundles[name];
+    const bool open = record.info && record.info->m_AssetBundle;
+    auto fault = [&](std::string_view text) { faults.push_back(fmt::format("{}: {}", name, text)); };
+    if ((record.state == State::Opening) != static_cast<bool>(record.request))
+      fault("an open is in flight exactly while the state is opening");
+    if (record.state == State::Open && !open) fault("an open record holds its bundle");
+    if (record.state == State::Failed && open) fault("a failed record holds no bundle");
+    if (record.info && record.info->m_ReferencedCount < 1) fault("held loads count at least one");
+    if (!record.info && !record.dependencies.empty()) fault("a dependency list goes with the loads");
+    if (!record.info && !record.request && record.error.empty())
+      fault("a record without loads has a reason to stay");
+  }
+  return faults;
+}
+
+void AssetBundleManager::Forget() {
   instance_.reset();
   m_LogMode = LogMode::NoDebug;
   m_ExternalABMD5Info.reset();
@@ -478,12 +558,12 @@ void AssetBundleManager::ResetForTests() {
   KeepManifest(m_InnerAssetBundleManifest, nullptr);
   m_ExternalPath.clear();
   m_InnerPath.clear();
-  m_KeysToRemove.clear();
-  m_LoadAssetBundleInfos.Clear();
-  m_LoadingAssetBundles.Clear();
-  m_LoadAssetBundleErrors.Clear();
+  m_Bundles = {};
   m_InProgressOperations.clear();
-  m_Dependencies.Clear();
+  Core::SingletonRegistry::Add(&AssetBundleManager::Forget);
 }
+
+const bool AssetBundleManager::s_forgottenWithTheSingletons =
+    (Core::SingletonRegistry::Add(&AssetBundleManager::Forget), true);
 
 }  // namespace HarlGame::AssetBundles

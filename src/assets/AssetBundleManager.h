@@ -7,14 +7,17 @@
 // from the inner list's; then from the external folder. An absent inner list counts as an empty one.
 // The manifest and checksum list in use are the external ones when present, else the inner ones.
 //
-// Bundle state machine (per bundle name: its record, its open in flight, its last error):
-//   absent  --load-->  opening (record, count >= 1, no handle, open in flight)
+// One table of records (BundleRecord), one per bundle name, each in a state:
+//   absent  --load-->  opening (loads held, count >= 1, no handle, open in flight)
 //   opening --Update-->  open (handle)  |  failed (no handle; "... is not a valid asset bundle. for
-//   asyncload") any record --unload to count 0-->  absent (the bundle is closed, the record and dependency
-//   list go)
-// A failed bundle is not retried while its record lives; the next asynchronous open after it went absent
-// clears its error. An open that completes after its record went absent closes the bundle at once and
-// records "assetbundle <name> is already unload before load ok.".
+//   asyncload")
+//   any --unload to count 0-->  the bundle is closed and the loads and dependency list go; the record goes
+//   too unless an open is still in flight or it remembers an error.
+// A failed bundle is not retried while its loads are held; the next asynchronous open after they went clears
+// its error. An open that completes after its loads went closes the bundle at once and records
+// "assetbundle <name> is already unload before load ok.". The tables the rest of the host knows by name
+// (LoadAssetBundleInfos, LoadingAssetBundles, LoadAssetBundleErrors, Dependencies) are views of it.
+// The whole state is application state like the component singletons, and is forgotten with them.
 //
 // Reference counts: every load, asynchronous (LoadAssetBundleAsync, so every asset-load request) or
 // synchronous, adds one to the bundle and one to each bundle of its manifest dependency list (direct and
@@ -41,6 +44,7 @@
 #include "assets/AssetBundleInfo.h"
 #include "assets/AssetBundleLoadOperation.h"
 #include "assets/AssetBundleMD5Infos.h"
+#include "assets/BundleRecord.h"
 #include "core/HarlDictionary.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -166,16 +170,15 @@ class AssetBundleManager {
   static void DumpAssetBundleInfo();
   static void DumpAssetBundleInfoByName(const std::string& abName);
 
-  // Read-only views of the tables, for diagnostics and tests.
-  static const HarlDictionary<std::string, std::shared_ptr<AssetBundleInfo>>& LoadAssetBundleInfos();
-  static const HarlDictionary<std::string, std::shared_ptr<Engine::AssetBundleCreateRequest>>&
-  LoadingAssetBundles();
-  static const HarlDictionary<std::string, std::string>& LoadAssetBundleErrors();
-  static const HarlDictionary<std::string, std::vector<std::string>>& Dependencies();
+  // Views of the table, in its order, for diagnostics and tests: the held loads, the opens in flight, the
+  // remembered errors, the recorded dependency lists.
+  static HarlDictionary<std::string, std::shared_ptr<AssetBundleInfo>> LoadAssetBundleInfos();
+  static HarlDictionary<std::string, std::shared_ptr<Engine::AssetBundleCreateRequest>> LoadingAssetBundles();
+  static HarlDictionary<std::string, std::string> LoadAssetBundleErrors();
+  static HarlDictionary<std::string, std::vector<std::string>> Dependencies();
   static std::size_t InProgressOperationCount();
-
-  // Forgets every table, list, manifest and folder (open bundles are not closed): a fresh process for tests.
-  static void ResetForTests();
+  // Every record that breaks the table's rules, one text each; empty when the table is sound.
+  static std::vector<std::string> TableFaults();
 
  protected:
   AssetBundleManager() = default;
@@ -186,7 +189,10 @@ class AssetBundleManager {
   // Opens or counts one bundle without its dependencies; true when no new open was started.
   static bool LoadAssetBundleInternal(const std::string& assetBundleName, bool isLoadingAssetBundleManifest,
                                       bool isInnerManifest);
-  static void LoadDependencies(const std::string& assetBundleName, bool isSync);
+  // Opens or counts every bundle of the manifest's dependency list; returns the list.
+  static std::vector<std::string> LoadDependencies(const std::string& assetBundleName, bool isSync);
+  static void RecordDependencies(const std::string& assetBundleName,
+                                 const std::vector<std::string>& dependencies);
   // Opens synchronously or counts one bundle without its dependencies.
   static Engine::Handle<Engine::AssetBundle> LoadAssetBundleSyncInternal(const std::string& assetBundleName);
   // No variants are active: the name stays as it is.
@@ -203,6 +209,12 @@ class AssetBundleManager {
   static bool OpensFromInnerFolder(const std::string& assetBundleName);
   template <class Operation>
   static std::shared_ptr<Operation> Register(std::shared_ptr<Operation> operation);
+  static std::shared_ptr<BundleRecord> FindRecord(const std::string& assetBundleName);
+  // The name's record with fresh loads (count 1), last in the table; made when absent.
+  static std::shared_ptr<BundleRecord> HoldRecord(const std::string& assetBundleName);
+  // Forgets the whole state (open bundles are not closed) and stays registered for the next time.
+  static void Forget();
+  static const bool s_forgottenWithTheSingletons;
 
   static inline std::unique_ptr<AssetBundleManager> instance_;
   // Each holds a use on its manifest (Retain/Release by hand: an AssetPtr with static storage would resolve
@@ -211,13 +223,8 @@ class AssetBundleManager {
   static inline Engine::Handle<Engine::AssetBundleManifest> m_InnerAssetBundleManifest;
   static inline std::string m_ExternalPath;
   static inline std::string m_InnerPath;
-  static inline std::vector<std::string> m_KeysToRemove;
-  static inline HarlDictionary<std::string, std::shared_ptr<AssetBundleInfo>> m_LoadAssetBundleInfos;
-  static inline HarlDictionary<std::string, std::shared_ptr<Engine::AssetBundleCreateRequest>>
-      m_LoadingAssetBundles;
-  static inline HarlDictionary<std::string, std::string> m_LoadAssetBundleErrors;
+  static inline HarlDictionary<std::string, std::shared_ptr<BundleRecord>> m_Bundles;
   static inline std::vector<std::shared_ptr<AssetBundleLoadOperation>> m_InProgressOperations;
-  static inline HarlDictionary<std::string, std::vector<std::string>> m_Dependencies;
   static inline std::vector<bool> m_KeepOperation;  // scratch of the per-frame step
 };
 

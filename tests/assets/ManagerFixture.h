@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "BundleFixture.h"
@@ -26,8 +27,8 @@ class ManagerTest : public TestSupport::CoreTest {
  protected:
   using Manager = HarlGame::AssetBundles::AssetBundleManager;
 
+  // The bundle manager's state is forgotten with the component singletons (CoreTest).
   ManagerTest() {
-    Manager::ResetForTests();
     Engine::Application::SetStreamingAssetsPath((root.Path() / "StreamingAssets").string());
     Engine::Application::SetPersistentDataPath((root.Path() / "persistent").string());
     WriteStandardSources(src);
@@ -35,7 +36,7 @@ class ManagerTest : public TestSupport::CoreTest {
     resources = HarlGame::ResourceManager::instance();
   }
   ~ManagerTest() override {
-    Manager::ResetForTests();
+    EXPECT_THAT(Manager::TableFaults(), ::testing::IsEmpty());
     HarlGame::AppConst::IsABNameEncrypt = true;
     HarlGame::AppConst::IsResEncrypt = true;
   }
@@ -48,12 +49,13 @@ class ManagerTest : public TestSupport::CoreTest {
     return HarlPack::BuildBundles(options);
   }
 
-  // Runs frames until `done` holds; false after ten seconds.
+  // Runs frames until `done` holds, with the bundle table sound after each; false after ten seconds.
   bool FramesUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       Frame();
+      EXPECT_THAT(Manager::TableFaults(), ::testing::IsEmpty());
       std::this_thread::yield();
     }
     return true;

@@ -81,14 +81,12 @@ class ResDownloadTest : public TestSupport::CoreTest, protected EngineNetTesting
     clock->Advance(100.0);
     fs::create_directories(persistent);
     Engine::Application::SetPersistentDataPath(persistent.string());
-    AssetBundleManager::ResetForTests();
     AssetBundleManager::m_InnerABMD5Info = std::make_shared<AssetBundleMD5Infos>();
     host.dUrl = Url("/res/Linux/");
   }
   ~ResDownloadTest() override {
     HarlGame::AppConst::ResVersion = savedResVersion;
     HarlGame::AppConst::MiniGameId = savedMiniGameId;
-    AssetBundleManager::ResetForTests();
     std::error_code ec;
     fs::remove_all(persistent, ec);
   }
