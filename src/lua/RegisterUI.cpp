@@ -1,5 +1,5 @@
 // The engine's UI, event system and the script-driven UI components as the scripts see them: rectangular
-// transforms, canvases and their scaler and raycaster, graphics, text with its font, images,
+// transforms, canvases and their renderer, scaler and raycaster, graphics, text with its font, images,
 // fonts from bundles as text faces, every widget with its events (event objects: AddListener, RemoveListener,
 // Invoke), layout, the event system with its data types and the event trigger, and HarlGame.Core.EventTouch /
 // EventDrag. After RegisterEngine and RegisterRender (it derives from their bases and names their textures
@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
@@ -116,7 +117,17 @@ void RegisterLayout(Binding::LuaState& lua) {
       .Property("canvas", &UI::Graphic::canvas)
       .Property("depth", &UI::Graphic::depth)
       .Property("mainTexture", &UI::Graphic::mainTexture)
-      .Method("SetVerticesDirty", &UI::Graphic::SetVerticesDirty);
+      .Property("canvasRenderer", &UI::Graphic::canvasRenderer)
+      .Method("SetVerticesDirty", &UI::Graphic::SetVerticesDirty)
+      .Method("CrossFadeColor", &UI::Graphic::CrossFadeColor);
+  Class<Engine::CanvasRenderer>(lua, "Engine.CanvasRenderer")
+      .Base<Engine::Component>()
+      .Method("GetColor", [](const Engine::CanvasRenderer& self) { return self.GetColor(); })
+      .Method("SetColor", &Engine::CanvasRenderer::SetColor)
+      .Method("GetAlpha", &Engine::CanvasRenderer::GetAlpha)
+      .Method("SetAlpha", &Engine::CanvasRenderer::SetAlpha)
+      .Field("cull", &Engine::CanvasRenderer::cull)
+      .Property("absoluteDepth", &Engine::CanvasRenderer::absoluteDepth);
 
   using Scaler = UI::CanvasScaler;
   Enum<Scaler::ScaleMode>(lua, "Engine.UI.CanvasScaler.ScaleMode")
@@ -519,6 +530,7 @@ void RegisterEvents(Binding::LuaState& lua) {
 void AddComponentTypes(Binding::LuaState& lua) {
   ScriptComponents::Add<RectTransform>("Engine.RectTransform");
   ScriptComponents::Add<Engine::Canvas>("Engine.Canvas");
+  ScriptComponents::Add<Engine::CanvasRenderer>("Engine.CanvasRenderer");
   ScriptComponents::Add<UI::CanvasScaler>("Engine.UI.CanvasScaler");
   ScriptComponents::Add<UI::GraphicRaycaster>("Engine.UI.GraphicRaycaster");
   ScriptComponents::Add<UI::RectMask2D>("Engine.UI.RectMask2D");

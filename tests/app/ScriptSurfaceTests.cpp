@@ -117,6 +117,16 @@ local surface = {
   {"Engine.NavMeshAgent", {"SetDestination", "speed", "stoppingDistance", "isStopped", "hasPath",
     "remainingDistance", "destination", "velocity", "ResetPath"}},
   {"Engine.QualitySettings", {"names", "GetQualityLevel", "SetQualityLevel"}},
+  -- The engine's UI.
+  {"Engine.RectTransform", {"anchorMin", "anchorMax", "pivot", "sizeDelta", "anchoredPosition", "offsetMin",
+    "offsetMax", "rect", "GetWorldCorners", "SetSizeWithCurrentAnchors"}},
+  {"Engine.Canvas", {"renderMode", "sortingOrder", "overrideSorting", "planeDistance", "worldCamera",
+    "scaleFactor", "isRootCanvas", "rootCanvas"}},
+  {"Engine.CanvasRenderer", {"GetColor", "SetColor", "GetAlpha", "SetAlpha", "cull", "absoluteDepth"}},
+  {"Engine.UI.CanvasScaler", {"uiScaleMode", "referenceResolution", "screenMatchMode", "matchWidthOrHeight"}},
+  {"Engine.UI.GraphicRaycaster", {}},
+  {"Engine.UI.Graphic", {"color", "material", "raycastTarget", "canvasRenderer", "SetVerticesDirty",
+    "CrossFadeColor"}},
 }
 
 local missing = {}

@@ -162,4 +162,30 @@ TEST_F(RegisterUITest, TriggerEntriesAreAListOfEntries) {
   )lua");
 }
 
+// The canvas renderer of a graphic: one per object, its tint and its cull as the layout step sees them.
+TEST_F(RegisterUITest, AGraphicsCanvasRendererTintsAndCulls) {
+  Run(R"lua(
+    local root = Engine.GameObject.New("Canvas")
+    root:AddComponent(Engine.RectTransform)
+    root:AddComponent(Engine.Canvas)
+    local go = Engine.GameObject.New("Panel")
+    go:AddComponent(Engine.RectTransform):SetParent(root.transform, false)
+    image = go:AddComponent(Engine.UI.Image)
+    renderer = image.canvasRenderer
+    assert(go:GetComponent(Engine.CanvasRenderer) == renderer and image.canvasRenderer == renderer)
+    renderer:SetColor(Engine.Color.New(1, 0, 0, 1))
+    renderer:SetAlpha(0.5)
+  )lua");
+  Frame();
+  EXPECT_EQ(Run<std::string>(
+                "local c = renderer:GetColor() return c.r .. ' ' .. c.g .. ' ' .. renderer:GetAlpha()"),
+            "1.0 0.0 0.5");
+  EXPECT_EQ(Run<int>("return renderer.absoluteDepth"), 0);
+  Run("renderer.cull = true");
+  Frame();
+  EXPECT_EQ(Run<int>("return image.depth"), -1);
+  Run("image:CrossFadeColor(Engine.Color.New(0, 0, 1, 1), 0, true, false)");
+  EXPECT_EQ(Run<std::string>("local c = renderer:GetColor() return c.b .. ' ' .. c.a"), "1.0 0.5");
+}
+
 }  // namespace

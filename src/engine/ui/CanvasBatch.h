@@ -8,6 +8,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/Color.h"
 #include "engine/Object.h"
 #include "engine/Rect.h"
 #include "engine/ui/UIMesh.h"
@@ -47,6 +48,7 @@ struct UIDrawEntry {
   int stencilLevel = 0;
   bool writesStencil = false;
   bool visible = true;
+  Color tint = Color::White();  // the canvas renderer's colour
   bool operator==(const UIDrawEntry&) const = default;
 };
 

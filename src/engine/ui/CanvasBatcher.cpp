@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Texture.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutController.h"
@@ -58,6 +59,11 @@ Rect MeshBounds(const UIMesh& mesh, const glm::mat4& toWorld) {
     hi = glm::max(hi, p);
   }
   return Rect::MinMax(lo, hi);
+}
+
+std::uint32_t Tint(std::uint32_t packed, const Color& tint) {
+  const Color c = UnpackColor(packed);
+  return PackColor({c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
 }
 
 Rect WorldRect(const RectTransform& rect, const glm::mat4& toWorld) {
@@ -123,7 +129,10 @@ void CanvasBatcher::Walk(Canvas& canvas, Transform& node, const glm::mat4& paren
   Graphic* graphic = EnabledOn<Graphic>(object);
   if (graphic != nullptr) {
     if (graphic->UpdateMesh()) ++g_counts.regenerated;
-    const bool culled = state.clipped && !MeshBounds(graphic->mesh(), toWorld).Overlaps(state.clip);
+    graphic->StepColorFade();
+    const CanvasRenderer* renderer = graphic->FindCanvasRenderer();
+    const bool culled = (renderer != nullptr && renderer->cull) ||
+                        (state.clipped && !MeshBounds(graphic->mesh(), toWorld).Overlaps(state.clip));
     if (culled) {
       graphic->m_depth = -1;
     } else {
@@ -131,7 +140,8 @@ void CanvasBatcher::Walk(Canvas& canvas, Transform& node, const glm::mat4& paren
       canvas.m_entries.push_back({Handle<Graphic>(graphic), Handle<Texture>(graphic->mainTexture()),
                                   Handle<Material>(graphic->material()), toWorld, graphic->MeshVersion(),
                                   state.clipped, state.clip, state.stencilLevel, mask != nullptr,
-                                  mask == nullptr || mask->showMaskGraphic});
+                                  mask == nullptr || mask->showMaskGraphic,
+                                  renderer != nullptr ? renderer->GetColor() : Color::White()});
     }
   }
   // A rect mask clips its descendants; so does a stencil mask, to its graphic's rectangle.
@@ -157,8 +167,10 @@ void CanvasBatcher::Rebuild(Canvas& canvas) {
     if (mesh.indices.empty()) continue;
     const auto base = static_cast<std::uint32_t>(batch.vertices.size());
     const auto firstIndex = static_cast<std::uint32_t>(batch.indices.size());
+    const bool tinted = entry.tint != Color::White();
     for (UIVertex v : mesh.vertices) {
       v.position = glm::vec3(entry.toWorld * glm::vec4(v.position, 1.0f));
+      if (tinted) v.color = Tint(v.color, entry.tint);
       batch.vertices.push_back(v);
     }
     for (std::uint32_t index : mesh.indices) batch.indices.push_back(base + index);

@@ -1,7 +1,10 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/assets/Material.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasRenderer.h"
 
 namespace Engine::UI {
 
@@ -21,6 +24,50 @@ void Graphic::SetMaterial(Material* material) {
 
 Canvas* Graphic::canvas() const {
   return Canvas::Of(GetTransform());
+}
+
+CanvasRenderer* Graphic::canvasRenderer() {
+  if (CanvasRenderer* found = FindCanvasRenderer()) return found;
+  m_canvasRenderer = Handle<CanvasRenderer>(GetGameObject()->AddComponent<CanvasRenderer>());
+  return m_canvasRenderer.Get();
+}
+
+CanvasRenderer* Graphic::FindCanvasRenderer() const {
+  if (CanvasRenderer* cached = m_canvasRenderer.Get(); cached != nullptr && !cached->IsDestroyPending())
+    return cached;
+  m_canvasRenderer = Handle<CanvasRenderer>(GetGameObject()->GetComponent<CanvasRenderer>());
+  return m_canvasRenderer.Get();
+}
+
+namespace {
+double FadeClock(bool ignoreTimeScale) {
+  return ignoreTimeScale ? static_cast<double>(Time::unscaledTime()) : Time::timeAsDouble();
+}
+}  // namespace
+
+void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha) {
+  CanvasRenderer& renderer = *canvasRenderer();
+  const Color shown = renderer.GetColor();
+  const Color to{target.r, target.g, target.b, useAlpha ? target.a : shown.a};
+  if (duration <= 0.0f) {
+    m_fade.running = false;
+    renderer.SetColor(to);
+    return;
+  }
+  m_fade = {shown, to, FadeClock(ignoreTimeScale), duration, ignoreTimeScale, true};
+}
+
+void Graphic::StepColorFade() {
+  if (!m_fade.running) return;
+  CanvasRenderer* renderer = m_canvasRenderer.Get();
+  if (renderer == nullptr) {
+    m_fade.running = false;
+    return;
+  }
+  const double elapsed = FadeClock(m_fade.ignoreTimeScale) - m_fade.start;
+  const float t = static_cast<float>(elapsed / m_fade.duration);
+  renderer->SetColor(Color::Lerp(m_fade.from, m_fade.to, t));
+  if (t >= 1.0f) m_fade.running = false;
 }
 
 bool Graphic::UpdateMesh() {

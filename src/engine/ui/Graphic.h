@@ -5,7 +5,12 @@
 // The mesh is generated lazily: SetVerticesDirty (any change of what the graphic shows) or a change of its
 // rectangle marks it, and the UI's layout step regenerates it once before the frame renders, through
 // OnPopulateMesh and then ModifyMesh. Its canvas then batches it in hierarchy order; `depth` is its place in
-// that order (-1 when it was not drawn: disabled, culled by a mask or outside any canvas). Main thread only.
+// that order (-1 when it was not drawn: disabled, culled by a mask or by its canvas renderer, or outside any
+// canvas).
+//
+// CrossFadeColor moves the canvas renderer's colour (not `color`) to a target over a duration of the engine
+// clock; the layout step evaluates the fade once per frame, so a frame shows the colour at its start time.
+// Main thread only.
 #include <cstdint>
 
 #include "engine/Color.h"
@@ -15,6 +20,7 @@
 
 namespace Engine {
 class Canvas;
+class CanvasRenderer;
 class Material;
 class Texture;
 }  // namespace Engine
@@ -37,6 +43,17 @@ class Graphic : public Behaviour {
 
   RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(GetTransform()); }
   Canvas* canvas() const;
+  // The canvas renderer on the same object, made on the first call.
+  CanvasRenderer* canvasRenderer();
+  // The canvas renderer when there is one (no new component).
+  CanvasRenderer* FindCanvasRenderer() const;
+
+  // Fades the canvas renderer's colour from its current value to `target` over `duration` seconds (at once
+  // when 0 or less) of scaled or unscaled time; without `useAlpha` the alpha stays. A new fade replaces a
+  // running one, starting from the colour shown now.
+  void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha);
+  // Advances a running fade to the current frame's time (the layout step calls it).
+  void StepColorFade();
   int depth() const { return m_depth; }
 
   void SetVerticesDirty() { m_verticesDirty = true; }
@@ -64,7 +81,17 @@ class Graphic : public Behaviour {
 
  private:
   friend class CanvasBatcher;
+  struct ColorFade {
+    Color from;
+    Color to;
+    double start = 0.0;
+    float duration = 0.0f;
+    bool ignoreTimeScale = true;
+    bool running = false;
+  };
   Color m_color = Color::White();
+  mutable Handle<CanvasRenderer> m_canvasRenderer;
+  ColorFade m_fade;
   Handle<Material> m_material;
   UIMesh m_mesh;
   bool m_verticesDirty = true;

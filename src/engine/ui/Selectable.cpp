@@ -38,9 +38,11 @@ Selectable::SelectionState Selectable::currentSelectionState() const {
   return SelectionState::Normal;
 }
 
-void Selectable::ApplyTransition() {
+void Selectable::ApplyTransition(bool instant) {
   Graphic* graphic = targetGraphic();
   if (transition != Transition::ColorTint || graphic == nullptr) return;
+  // No canvas renderer is made for an object on its way out.
+  if (graphic->GetGameObject()->IsDestroyPending()) return;
   const Color* tint = &m_colors.normalColor;
   switch (currentSelectionState()) {
     case SelectionState::Normal:
@@ -59,7 +61,8 @@ void Selectable::ApplyTransition() {
       break;
   }
   const float k = m_colors.colorMultiplier;
-  graphic->SetColor({tint->r * k, tint->g * k, tint->b * k, tint->a * k});
+  graphic->CrossFadeColor({tint->r * k, tint->g * k, tint->b * k, tint->a * k},
+                          instant ? 0.0f : m_colors.fadeDuration, true, true);
 }
 
 void Selectable::Select() {
@@ -102,7 +105,7 @@ void Selectable::OnDeselect(EventSystems::BaseEventData&) {
 
 void Selectable::OnDisable() {
   m_pointerInside = m_pointerDown = m_selected = false;
-  ApplyTransition();
+  ApplyTransition(true);
 }
 
 }  // namespace Engine::UI

@@ -1,7 +1,9 @@
 #pragma once
 // The base of the interactive widgets: interactable or not, and a colour-tint transition that shows its
 // state on its target graphic — normal, highlighted (pointer over it), pressed, selected, disabled — each
-// colour times colorMultiplier, applied at once. Pressing selects it. Main thread only.
+// colour times colorMultiplier. The tint is the target graphic's canvas renderer colour (the graphic's own
+// colour stays), faded over fadeDuration seconds of unscaled time; becoming enabled or disabled shows the
+// state at once. Pressing selects it. Main thread only.
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/ui/EventHandlers.h"
@@ -54,12 +56,12 @@ class Selectable : public Behaviour,
   void OnPointerUp(EventSystems::PointerEventData& eventData) override;
   void OnSelect(EventSystems::BaseEventData& eventData) override;
   void OnDeselect(EventSystems::BaseEventData& eventData) override;
-  void OnEnable() override { ApplyTransition(); }
+  void OnEnable() override { ApplyTransition(true); }
   void OnDisable() override;
 
  protected:
   Selectable() = default;
-  void ApplyTransition();
+  void ApplyTransition(bool instant = false);
 
  private:
   bool m_interactable = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/CanvasBatcher.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Masks.h"
 #include "engine/ui/UiFixture.h"
@@ -67,6 +68,20 @@ TEST_F(CanvasBatchTest, OnlyWhatChangedIsRegeneratedAndRebatched) {
   EXPECT_EQ(CanvasBatcher::LastRegeneratedCount(), 0);
   EXPECT_EQ(CanvasBatcher::LastRebuiltBatchCount(), 1);
   EXPECT_EQ(batch.vertices[0].position.x, 640 - 100 - 25 + 10);
+
+  // The canvas renderer's colour tints the batch without regenerating; culling leaves the graphic out.
+  b->canvasRenderer()->SetColor({0.5f, 1, 1, 0.5f});
+  Frame();
+  EXPECT_EQ(CanvasBatcher::LastRegeneratedCount(), 0);
+  EXPECT_EQ(CanvasBatcher::LastRebuiltBatchCount(), 1);
+  EXPECT_EQ(batch.vertices[4].color, 0x80000080u);
+  b->canvasRenderer()->cull = true;
+  Frame();
+  EXPECT_EQ(batch.vertices.size(), 4u);
+  EXPECT_EQ(b->depth(), -1);
+  EXPECT_EQ(b->canvasRenderer()->absoluteDepth(), -1);
+  b->canvasRenderer()->cull = false;
+  b->canvasRenderer()->SetColor(Engine::Color::White());
 
   // A resize regenerates.
   a->rectTransform()->SetSizeDelta({60, 50});

@@ -7,6 +7,8 @@
 #include "engine/input/InputRecording.h"
 #include "engine/input/InputReplay.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasBatcher.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -199,7 +201,9 @@ TEST_F(EventSystemTest, AButtonClicksThroughARecordingAndShowsItsStates) {
   colors.pressedColor = {1, 0, 0, 1};
   colors.selectedColor = {0, 0, 1, 1};
   colors.disabledColor = {0.5f, 0.5f, 0.5f, 1};
+  colors.fadeDuration = 0;
   button->SetColors(colors);
+  const auto tint = [&] { return background->canvasRenderer()->GetColor(); };
   int clicks = 0;
   button->onClick.AddListener(Engine::Delegate<void()>::Unique([&clicks] { ++clicks; }));
   Engine::InputReplay::Start(
@@ -209,17 +213,72 @@ TEST_F(EventSystemTest, AButtonClicksThroughARecordingAndShowsItsStates) {
                                   "{\"frame\": 5, \"mouse\": {\"x\": 10, \"y\": 10}}\n"));
   Frame();
   Frame();
-  EXPECT_EQ(background->color(), colors.highlightedColor);
+  EXPECT_EQ(tint(), colors.highlightedColor);
   Frame();
-  EXPECT_EQ(background->color(), colors.pressedColor);
+  EXPECT_EQ(tint(), colors.pressedColor);
   Frame();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(system->currentSelectedGameObject(), button->GetGameObject());
   Frame();
-  EXPECT_EQ(background->color(), colors.selectedColor);
+  EXPECT_EQ(tint(), colors.selectedColor);
   button->SetInteractable(false);
-  EXPECT_EQ(background->color(), colors.disabledColor);
+  EXPECT_EQ(tint(), colors.disabledColor);
   EXPECT_FALSE(button->Click());
+  // The tint is the canvas renderer's; the graphic keeps its own colour.
+  EXPECT_EQ(background->color(), Engine::Color::White());
+}
+
+void ExpectColorNear(const Engine::Color& actual, const Engine::Color& expected) {
+  EXPECT_NEAR(actual.r, expected.r, 1e-4f);
+  EXPECT_NEAR(actual.g, expected.g, 1e-4f);
+  EXPECT_NEAR(actual.b, expected.b, 1e-4f);
+  EXPECT_NEAR(actual.a, expected.a, 1e-4f);
+}
+
+TEST_F(EventSystemTest, TintsFadeFrameByFrameOverTheFadeDuration) {
+  auto* button = At<Engine::UI::Button>("button", {640, 360}, {200, 60});
+  auto* background = button->GetGameObject()->AddComponent<Panel>();
+  Engine::UI::ColorBlock colors;
+  colors.normalColor = {1, 1, 1, 1};
+  colors.highlightedColor = {0, 1, 0, 1};
+  colors.pressedColor = {1, 0, 0, 1};
+  colors.disabledColor = {0.4f, 0.4f, 0.4f, 0.5f};
+  colors.fadeDuration = 0.1f;  // three frames of 1/30 s
+  button->SetColors(colors);
+  const auto tint = [&] { return background->canvasRenderer()->GetColor(); };
+  using Engine::Color;
+  Engine::InputReplay::Start(
+      Engine::ParseInputRecording("{\"frame\": 2, \"mouse\": {\"x\": 640, \"y\": 360}}\n"
+                                  "{\"frame\": 6, \"mouse\": {\"buttons\": [true]}}\n"));
+  Frame();
+  Frame();  // the pointer enters: the fade starts in this frame, which still shows the normal colour
+  ExpectColorNear(tint(), colors.normalColor);
+  Frame();
+  ExpectColorNear(tint(), Color::Lerp(colors.normalColor, colors.highlightedColor, 1.0f / 3));
+  Frame();
+  ExpectColorNear(tint(), Color::Lerp(colors.normalColor, colors.highlightedColor, 2.0f / 3));
+  // Only the batch follows the fade: the graphic's mesh is not generated again.
+  EXPECT_EQ(Engine::UI::CanvasBatcher::LastRegeneratedCount(), 0);
+  EXPECT_EQ(canvas->batch().vertices.front().color,
+            Engine::UI::PackColor(Color::Lerp(colors.normalColor, colors.highlightedColor, 2.0f / 3)));
+  Frame();
+  ExpectColorNear(tint(), colors.highlightedColor);
+  Frame();  // pressed: from highlighted to pressed
+  Frame();
+  ExpectColorNear(tint(), Color::Lerp(colors.highlightedColor, colors.pressedColor, 1.0f / 3));
+  // Disabled halfway: the new fade starts from the colour shown now.
+  const Color shown = tint();
+  button->SetInteractable(false);
+  Frame();
+  ExpectColorNear(tint(), Color::Lerp(shown, colors.disabledColor, 1.0f / 3));
+  Frames(3);
+  ExpectColorNear(tint(), colors.disabledColor);
+  // Unscaled time: a paused game still fades.
+  Engine::Time::SetTimeScale(0);
+  button->SetInteractable(true);
+  Frame();
+  Engine::Time::SetTimeScale(1);
+  EXPECT_GT(tint().r, colors.disabledColor.r);
 }
 
 TEST_F(EventSystemTest, ATogglesGroupKeepsOneOn) {
