@@ -105,7 +105,9 @@ void Selectable::OnDeselect(EventSystems::BaseEventData&) {
 
 void Selectable::OnDisable() {
   m_pointerInside = m_pointerDown = m_selected = false;
-  ApplyTransition(true);
+  // Without a canvas renderer no tint was shown; none is made while objects are torn down.
+  const Graphic* graphic = targetGraphic();
+  if (graphic != nullptr && graphic->FindCanvasRenderer() != nullptr) ApplyTransition(true);
 }
 
 }  // namespace Engine::UI
