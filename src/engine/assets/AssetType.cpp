@@ -6,7 +6,7 @@
 namespace Engine {
 
 namespace {
-constexpr std::array<std::pair<AssetType, std::string_view>, 14> kNames = {{
+constexpr std::array<std::pair<AssetType, std::string_view>, 16> kNames = {{
     {AssetType::Any, "Object"},
     {AssetType::TextAsset, "TextAsset"},
     {AssetType::Texture2D, "Texture2D"},
@@ -21,6 +21,8 @@ constexpr std::array<std::pair<AssetType, std::string_view>, 14> kNames = {{
     {AssetType::AssetBundleManifest, "AssetBundleManifest"},
     {AssetType::Mesh, "Mesh"},
     {AssetType::RenderTexture, "RenderTexture"},
+    {AssetType::TimelineAsset, "TimelineAsset"},
+    {AssetType::VideoClip, "VideoClip"},
 }};
 }  // namespace
 

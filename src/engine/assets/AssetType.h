@@ -23,6 +23,8 @@ enum class AssetType : std::uint8_t {
   Mesh = 12,
   // Made at run time, never stored in a bundle.
   RenderTexture = 100,
+  TimelineAsset = 101,
+  VideoClip = 102,
 };
 
 // "TextAsset", "Texture2D", ...; "Object" for Any.
