@@ -222,17 +222,29 @@ std::size_t Routines::RunningCount() {
 }
 
 void Routines::ResumeAfterUpdate() {
-  const auto snapshot = Running();
   const int frame = Time::frameCount();
-  for (const auto& state : snapshot) {
-    if (state->done || !state->handle) continue;
-    if (OwnerGone(*state)) {
-      Finish(*state, true);
-      continue;
+  // The first pass checks every wait once. A routine that ends may release a routine waiting for it that
+  // was checked before it in this pass; further passes resume those in the same frame, so a chain of
+  // nested routines costs no frame per level. Only waits for a routine are checked again: other waits
+  // poll what they wait on, and some of those count their polls.
+  bool anyEnded = false;
+  for (bool firstPass = true; firstPass || anyEnded; firstPass = false) {
+    anyEnded = false;
+    const auto snapshot = Running();
+    for (const auto& state : snapshot) {
+      if (state->done || !state->handle) continue;
+      if (OwnerGone(*state)) {
+        Finish(*state, true);
+        continue;
+      }
+      const WaitCondition& wait = state->handle.promise().wait;
+      if (wait.kind == WaitCondition::Kind::EndOfFrame || wait.suspendedFrame >= frame) continue;
+      if (!firstPass && !(state->child && state->child->done)) continue;
+      if (Holds(wait)) {
+        Resume(state);
+        anyEnded = anyEnded || state->done;
+      }
     }
-    const WaitCondition& wait = state->handle.promise().wait;
-    if (wait.kind == WaitCondition::Kind::EndOfFrame || wait.suspendedFrame >= frame) continue;
-    if (Holds(wait)) Resume(state);
   }
   Prune();
 }

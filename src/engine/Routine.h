@@ -15,6 +15,7 @@
 // A wait whose condition already holds does not suspend. A routine runs synchronously inside Start until
 // its first suspension. Waits are checked once per frame after the update step (end-of-frame waits at
 // the end of the frame); a routine suspended during a frame is resumed in a later frame at the earliest.
+// A routine awaiting another routine (a child) goes on in the frame in which the child ends.
 // An exception escaping a routine ends it and is written to the error channel (unless a routine awaits
 // it). A routine with an owner stops when the owner is destroyed or its object becomes inactive.
 // Main thread only.

@@ -275,6 +275,14 @@ TEST_F(AssetBundleTest, AsynchronousOpenAndLoads) {
   EXPECT_EQ(everything->allAssets().size(), 3u);
   EXPECT_EQ(icons->LoadAsset<Texture2D>("Icons"), loadedTexture);
 
+  // A load that needs no decoding on the worker (a text asset) is complete when it is returned.
+  AssetBundle* scripts = Open("scripts.abd");
+  ASSERT_NE(scripts, nullptr);
+  auto text = scripts->LoadAssetAsync("scripts", AssetType::TextAsset);
+  EXPECT_TRUE(text->IsDone());
+  ASSERT_NE(text->asset(), nullptr);
+  EXPECT_EQ(static_cast<TextAsset*>(text->asset())->text(), "packed script archive bytes");
+
   // A missing asset completes empty, without an error.
   console.Clear();
   auto missing = icons->LoadAssetAsync("Nothing");

@@ -81,28 +81,38 @@ TEST_F(RoutineTest, EndOfFrameWaitResumesAfterLateUpdateInTheSameFrame) {
 
 struct Pollable {
   bool done = false;
-  bool IsDone() const { return done; }
+  mutable int polls = 0;
+  bool IsDone() const {
+    ++polls;
+    return done;
+  }
 };
 
-TEST_F(RoutineTest, AwaitsAnythingPollableAndOtherRoutines) {
+TEST_F(RoutineTest, AwaitsAnythingPollableAndOtherRoutinesGoingOnInTheFrameTheChildEnds) {
   auto op = std::make_shared<Pollable>();
-  int stage = 0;
-  auto child = [&]() -> Routine {
+  std::vector<std::string> order;
+  auto innermost = [&]() -> Routine {
     co_await op;
-    stage = 1;
+    order.push_back("innermost");
+  };
+  auto middle = [&]() -> Routine {
+    co_await innermost();
+    order.push_back("middle");
   };
   auto parent = [&]() -> Routine {
-    co_await child();
-    stage = 2;
+    co_await middle();
+    order.push_back("parent");
   };
   Frame();
   auto handle = Routines::Start(parent());
   Frame();
-  EXPECT_EQ(stage, 0);
+  EXPECT_TRUE(order.empty());
+  // A pollable is asked once per frame, whatever else ends in that frame.
+  const int pollsBefore = op->polls;
   op->done = true;
-  Frame();  // the child resumes, the parent sees it done in the same pass or the next
-  Frame();
-  EXPECT_EQ(stage, 2);
+  Frame();  // the chain unwinds within the frame, however the routines are ordered
+  EXPECT_EQ(order, (std::vector<std::string>{"innermost", "middle", "parent"}));
+  EXPECT_EQ(op->polls - pollsBefore, 1);
   EXPECT_TRUE(handle.IsDone());
 }
 

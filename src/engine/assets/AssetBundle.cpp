@@ -80,6 +80,28 @@ struct AssetBundleRequest::Shared {
   std::vector<PreparedAsset> prepared;
 };
 
+namespace {
+
+// Payloads up to this size decode in microseconds (a few table records, a manifest, a small template).
+constexpr std::uint64_t kCheapDecodeBytes = 16 * 1024;
+
+// Text assets and fonts are views of the map; other small payloads but pictures decode quickly.
+bool DecodesCheaply(const BundleContent& content, const AssetSlot& slot) {
+  const auto& entry = content.toc.assets[slot.entry];
+  if (slot.sub >= 0) return entry.subAssets[static_cast<std::size_t>(slot.sub)].size <= kCheapDecodeBytes;
+  switch (entry.type) {
+    case AssetType::TextAsset:
+    case AssetType::Font:
+      return true;
+    case AssetType::Texture2D:
+      return false;
+    default:
+      return entry.size <= kCheapDecodeBytes;
+  }
+}
+
+}  // namespace
+
 // --- opening ---
 
 AssetBundle::AssetBundle(std::shared_ptr<const BundleContent> content)
@@ -371,6 +393,14 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::StartRequest(std::vector<AssetS
     if (Cached(slot) == nullptr) work.push_back(slot);
   }
   auto shared = std::make_shared<AssetBundleRequest::Shared>();
+  // Work cheaper than the round trip to the worker is done here, and the request is complete at once.
+  if (std::all_of(work.begin(), work.end(),
+                  [this](const AssetSlot& slot) { return DecodesCheaply(*m_content, slot); })) {
+    for (const AssetSlot& slot : work) shared->prepared.push_back(PrepareAsset(*m_content, slot));
+    shared->done.store(true, std::memory_order_release);
+    return std::make_shared<AssetBundleRequest>(Handle<AssetBundle>(this), std::move(targets),
+                                                std::move(shared));
+  }
   BackgroundWorker::Post([shared, content = m_content, work = std::move(work)] {
     std::vector<PreparedAsset> prepared;
     prepared.reserve(work.size());

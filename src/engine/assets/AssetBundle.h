@@ -20,8 +20,9 @@
 // loads as null silently.
 //
 // Asynchronous loads decode on the background worker; the objects are made on the main thread when the
-// request is polled (IsDone, asset, allAssets). A request whose bundle is closed before it completes
-// completes empty.
+// request is polled (IsDone, asset, allAssets). A load that needs no decoding worth a thread's round trip
+// (text assets, fonts, payloads of at most 16 KiB other than textures) is decoded at once and its request
+// is complete when it is returned. A request whose bundle is closed before it completes completes empty.
 //
 // Thread rules: main thread only, except where a request says otherwise.
 #include <cstdint>
