@@ -62,6 +62,9 @@ TEST_F(RegisterUITest, AScriptBuildsAScreenAndItsWidgetsAnswer) {
     field = fieldGo:AddComponent(Engine.UI.InputField)
     field.textComponent = labelGo:GetComponent(Engine.UI.Text)
     field.characterLimit = 12
+    field.caretWidth = 2
+    field.caretColor = Engine.Color.New(1, 0, 0, 1)
+    assert(field.caretBlinkRate > 0 and field.selectionColor.a < 1)
     ended = nil
     field.onEndEdit:AddListener(function(text) ended = text end)
 

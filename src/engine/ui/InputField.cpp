@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <iterator>
 
+#include <cmath>
+
 #include <utf8.h>
 
+#include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/InputCaret.h"
 
 namespace Engine::UI {
 
@@ -84,6 +89,11 @@ void InputField::SetTextWithoutNotify(const std::string& value) {
 
 void InputField::SetCaretPosition(int position) {
   m_caret = m_anchor = std::clamp(position, 0, static_cast<int>(m_text.size()));
+  RestartBlink();
+}
+
+void InputField::RestartBlink() {
+  m_blinkStart = Time::unscaledTime();
 }
 
 void InputField::ShowText() {
@@ -99,6 +109,7 @@ void InputField::ActivateInputField() {
   m_focused = true;
   m_textAtFocus = m_text;
   m_caret = m_anchor = static_cast<int>(m_text.size());
+  RestartBlink();
 }
 
 void InputField::DeactivateInputField() {
@@ -155,6 +166,8 @@ void InputField::OnUpdateSelected(EventSystems::BaseEventData& eventData) {
   if (!m_focused) return;
   eventData.Use();  // the keys are the field's, not navigation
   const std::u32string before = m_text;
+  const int caretBefore = m_caret;
+  const int anchorBefore = m_anchor;
   const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
   const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
   const auto moveTo = [&](int position) {
@@ -192,7 +205,73 @@ void InputField::OnUpdateSelected(EventSystems::BaseEventData& eventData) {
     moveTo(m_anchor != m_caret && !shift ? std::max(m_anchor, m_caret) : m_caret + 1);
   if (Input::GetKeyDown(KeyCode::Home)) moveTo(0);
   if (Input::GetKeyDown(KeyCode::End)) moveTo(static_cast<int>(m_text.size()));
+  if (m_caret != caretBefore || m_anchor != anchorBefore || m_text != before) RestartBlink();
   if (m_text != before) Changed(true);
+}
+
+int InputField::UnitIndex(int characters) const {
+  // The shown text is one asterisk per character for hidden content; otherwise characters beyond the
+  // basic plane take two UTF-16 units.
+  if (contentType == ContentType::Password || contentType == ContentType::Pin) return characters;
+  int units = 0;
+  for (int i = 0; i < characters && i < static_cast<int>(m_text.size()); ++i)
+    units += m_text[static_cast<std::size_t>(i)] > 0xffff ? 2 : 1;
+  return units;
+}
+
+void InputField::PlaceCaretGraphic(Text& text) {
+  InputCaret* graphic = m_caretGraphic.Get();
+  if (graphic == nullptr) {
+    GameObject* object = GameObject::Create(GetGameObject()->GetName() + " Input Caret");
+    object->SetLayer(text.GetGameObject()->GetLayer());
+    auto* rect = object->AddComponent<RectTransform>();
+    rect->SetParent(text.GetTransform()->GetParent(), false);
+    rect->SetSiblingIndex(text.GetTransform()->GetSiblingIndex());  // just before the text: drawn under it
+    graphic = object->AddComponent<InputCaret>();
+    m_caretGraphic = Handle<InputCaret>(graphic);
+  }
+  graphic->SetText(&text);
+  // The same rectangle as the text's, so the text's layout positions are the caret's own.
+  auto* own = dynamic_cast<RectTransform*>(graphic->GetTransform());
+  const auto* shown = dynamic_cast<const RectTransform*>(text.GetTransform());
+  if (own == nullptr || shown == nullptr) return;
+  if (own->anchorMin() != shown->anchorMin()) own->SetAnchorMin(shown->anchorMin());
+  if (own->anchorMax() != shown->anchorMax()) own->SetAnchorMax(shown->anchorMax());
+  if (own->pivot() != shown->pivot()) own->SetPivot(shown->pivot());
+  if (own->sizeDelta() != shown->sizeDelta()) own->SetSizeDelta(shown->sizeDelta());
+  if (own->anchoredPosition() != shown->anchoredPosition())
+    own->SetAnchoredPosition(shown->anchoredPosition());
+  own->localRotation = shown->localRotation;
+  own->localScale = shown->localScale;
+}
+
+InputCaret* InputField::caret() const {
+  return m_caretGraphic.Get();
+}
+
+void InputField::OnLateUpdate() {
+  Text* text = textComponent.Get();
+  if (text == nullptr) return;
+  PlaceCaretGraphic(*text);
+  InputCaret::State state;
+  state.caretUnit = UnitIndex(m_focused ? m_caret : 0);
+  state.anchorUnit = m_focused ? UnitIndex(m_anchor) : state.caretUnit;
+  const double period = caretBlinkRate > 0.0f ? 1.0 / caretBlinkRate : 0.0;
+  const double phase = Time::unscaledTime() - m_blinkStart;
+  state.caretVisible = m_focused && (period == 0.0 || std::fmod(phase, period) < period / 2);
+  state.caretWidth = static_cast<float>(caretWidth);
+  state.caretColor = caretColor;
+  state.selectionColor = selectionColor;
+  m_caretGraphic->SetState(state);
+}
+
+void InputField::OnDisable() {
+  if (InputCaret* graphic = m_caretGraphic.Get()) graphic->SetState({});
+  Selectable::OnDisable();
+}
+
+void InputField::OnDestroy() {
+  if (InputCaret* graphic = m_caretGraphic.Get()) Object::Destroy(graphic->GetGameObject());
 }
 
 }  // namespace Engine::UI

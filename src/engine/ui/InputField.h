@@ -6,7 +6,9 @@
 // text it had when focused. Ending the edit (also by losing the selection) invokes onEndEdit with the text;
 // every change invokes onValueChanged. The text component shows the text (asterisks for passwords), the
 // placeholder shows while it is empty. Caret and selection are counted in characters (code points).
-// Main thread only.
+// While focused the field draws its caret, blinking caretBlinkRate times a second on the unscaled clock
+// (shown at once after every edit or move), or the highlight of the selection, through an InputCaret it
+// makes beside the text component. Main thread only.
 #include <string>
 
 #include "engine/Event.h"
@@ -14,6 +16,8 @@
 #include "engine/ui/Text.h"
 
 namespace Engine::UI {
+
+class InputCaret;
 
 class InputField : public Selectable,
                    public EventSystems::IUpdateSelectedHandler,
@@ -45,6 +49,10 @@ class InputField : public Selectable,
   LineType lineType = LineType::SingleLine;
   char32_t asteriskChar = U'*';
   bool readOnly = false;
+  float caretBlinkRate = 0.85f;  // blinks a second; 0 keeps it on
+  int caretWidth = 1;
+  Color caretColor = Color::FromBytes(50, 50, 50);
+  Color selectionColor = Color::FromBytes(168, 206, 255, 192);
   Event<std::string> onValueChanged;
   Event<std::string> onEndEdit;
 
@@ -61,6 +69,11 @@ class InputField : public Selectable,
   void OnUpdateSelected(EventSystems::BaseEventData& eventData) override;
   void OnPointerClick(EventSystems::PointerEventData& eventData) override;
   void OnEnable() override;
+  void OnLateUpdate() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  // The graphic that draws the caret and the selection (null until the field has a text component).
+  InputCaret* caret() const;
 
  private:
   bool Accepts(char32_t c, const std::u32string& text, int at) const;
@@ -68,12 +81,17 @@ class InputField : public Selectable,
   void EraseSelection();
   void Changed(bool notify);
   void ShowText();
+  void RestartBlink();
+  void PlaceCaretGraphic(Text& text);
+  int UnitIndex(int characters) const;
 
   std::u32string m_text;
   std::u32string m_textAtFocus;
   int m_caret = 0;
   int m_anchor = 0;
   bool m_focused = false;
+  float m_blinkStart = 0.0f;
+  Handle<InputCaret> m_caretGraphic;
 };
 
 }  // namespace Engine::UI

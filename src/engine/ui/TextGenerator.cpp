@@ -166,6 +166,7 @@ void TextGenerator::Layout(const FontFace& face, int size, const TextGenerationS
 void TextGenerator::Emit(const FontFace& face, const TextGenerationSettings& settings) {
   m_verts.clear();
   m_lines.clear();
+  m_characters.clear();
   const glm::vec2 extents = settings.generationExtents;
   const int anchor = static_cast<int>(settings.textAnchor);
   const int column = anchor % 3;
@@ -197,15 +198,19 @@ void TextGenerator::Emit(const FontFace& face, const TextGenerationSettings& set
 
   GlyphAtlas& atlas = GlyphAtlas::Shared();
   float lineTop = top;
+  glm::vec2 end(0.0f);
   for (std::size_t k = 0; k < kept; ++k) {
     const Line& line = m_lineSpans[k];
     const float x0 = std::round(left + (extents.x - line.width) * horizontal);
     const float baseline = std::round(lineTop - line.ascent);
     m_lines.push_back({line.first, line.height, lineTop});
+    end = {x0, lineTop};
     for (int i = line.first; i < line.end; ++i) {
       const StyledUnit& u = m_units[i];
       const std::uint32_t color = PackColor(u.color);
       const float pen = x0 + m_placed[i].x;
+      m_characters.push_back({{pen, lineTop}, m_placed[i].advance});
+      if (u.codePoint != U'\n') end = {pen + m_placed[i].advance, lineTop};
       glm::vec2 lo(pen, baseline);
       glm::vec2 hi(pen, baseline);
       glm::vec2 uvLo(0.0f);
@@ -235,6 +240,7 @@ void TextGenerator::Emit(const FontFace& face, const TextGenerationSettings& set
     }
     lineTop -= line.height;
   }
+  m_characters.push_back({end, 0.0f});
 }
 
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& settings) {

@@ -56,6 +56,12 @@ struct TextGenerationSettings {
   glm::vec2 pivot{0.5f};
 };
 
+// Where the pen stands before a unit: x at the unit, y at the top of its line; charWidth is its advance.
+struct UICharInfo {
+  glm::vec2 cursorPos{0.0f};
+  float charWidth = 0.0f;
+};
+
 struct UILineInfo {
   int startCharIdx = 0;  // the first unit of the line
   float height = 0.0f;
@@ -69,6 +75,9 @@ class TextGenerator {
 
   const std::vector<UI::UIVertex>& verts() const { return m_verts; }
   const std::vector<UILineInfo>& lines() const { return m_lines; }
+  // One entry per unit of the drawn lines and one more for the end of the text (where a caret after the
+  // last unit stands).
+  const std::vector<UICharInfo>& characters() const { return m_characters; }
   int characterCount() const { return static_cast<int>(m_units.size()); }
   int characterCountVisible() const { return static_cast<int>(m_verts.size() / 4); }
   int fontSizeUsedForBestFit() const { return m_fontSizeUsed; }
@@ -103,6 +112,7 @@ class TextGenerator {
   std::vector<Line> m_lineSpans;
   std::vector<UI::UIVertex> m_verts;
   std::vector<UILineInfo> m_lines;
+  std::vector<UICharInfo> m_characters;
   glm::vec2 m_textSize{0.0f};
   int m_fontSizeUsed = 0;
 };

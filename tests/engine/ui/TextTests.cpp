@@ -98,6 +98,27 @@ TEST(TextGeneratorTest, WrapsEnglishAtSpacesAndChineseBetweenCharacters) {
   EXPECT_EQ(generator.lines().size(), 3u);
 }
 
+TEST(TextGeneratorTest, CharacterPositionsStandWhereACaretWouldAndEndAfterTheText) {
+  TextGenerator generator;
+  generator.Populate("ab\ncd", Settings({1000, 200}));
+  const auto& chars = generator.characters();
+  const auto& lines = generator.lines();
+  ASSERT_EQ(chars.size(), 6u);  // five units and the end
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(chars[0].cursorPos, glm::vec2(0, lines[0].topY));
+  EXPECT_FLOAT_EQ(chars[1].cursorPos.x, chars[0].charWidth);
+  EXPECT_EQ(chars[3].cursorPos, glm::vec2(0, lines[1].topY));  // "c" starts the second line
+  EXPECT_FLOAT_EQ(chars[5].cursorPos.x, chars[4].cursorPos.x + chars[4].charWidth);
+  EXPECT_EQ(chars[5].cursorPos.y, lines[1].topY);
+  // After a closing line feed the end is at the start of the empty last line; an empty text has it alone.
+  generator.Populate("ab\n", Settings({1000, 200}));
+  ASSERT_EQ(generator.characters().size(), 4u);
+  EXPECT_EQ(generator.characters().back().cursorPos, glm::vec2(0, generator.lines().back().topY));
+  generator.Populate("", Settings({1000, 200}));
+  ASSERT_EQ(generator.characters().size(), 1u);
+  EXPECT_EQ(generator.characters()[0].cursorPos.x, 0);
+}
+
 TEST(TextGeneratorTest, EveryRichTextTagChangesWhatItCovers) {
   TextGenerator generator;
   const auto s = Settings({1000, 200});

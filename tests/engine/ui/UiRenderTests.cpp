@@ -1,11 +1,18 @@
 // The UI drawn through the renderer, compared with golden images (tests/engine/ui/golden).
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/input/InputRecording.h"
+#include "engine/input/InputReplay.h"
+
 #include "engine/render/RenderFixture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputCaret.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Masks.h"
 #include "engine/ui/Text.h"
 
@@ -121,6 +128,87 @@ TEST_F(UiRenderTest, ACameraCanvasIsDrawnByItsCameraInFrontOfTheScene) {
   pointer.position = {200, 50};
   system->RaycastAll(pointer, hits);
   EXPECT_TRUE(hits.empty());
+}
+
+// Replays `lines` (each a JSON object without its "frame" member) on the frames after the current one.
+void ReplayFromNextFrame(const std::vector<std::string>& lines) {
+  std::string recording;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int frame = Engine::Time::frameCount() + 1 + static_cast<int>(i);
+    recording += "{\"frame\": " + std::to_string(frame) + (lines[i].empty() ? "" : ", ") + lines[i] + "}\n";
+  }
+  Engine::InputReplay::Start(Engine::ParseInputRecording(recording));
+}
+
+TEST_F(UiRenderTest, AnInputFieldDrawsItsBlinkingCaretAndItsSelection) {
+  canvas->GetGameObject()->AddComponent<Engine::UI::GraphicRaycaster>();
+  Engine::GameObject::Create("EventSystem")->AddComponent<Engine::EventSystems::EventSystem>();
+  RectTransform* box = Element("Name", {8, 28}, {240, 40});
+  box->GetGameObject()->AddComponent<Engine::UI::Image>();
+  auto* field = box->GetGameObject()->AddComponent<Engine::UI::InputField>();
+  RectTransform* label = Element("Text", {6, 0}, {228, 40}, box);
+  auto* text = label->GetGameObject()->AddComponent<Engine::UI::Text>();
+  text->SetFontSize(20);
+  text->SetAlignment(Engine::TextAnchor::MiddleLeft);
+  text->SetColor({0, 0, 0, 1});
+  field->textComponent = Engine::Handle<Engine::UI::Text>(text);
+  field->caretWidth = 2;
+  field->caretColor = {1, 0, 0, 1};
+  field->selectionColor = {0.4f, 0.6f, 1, 1};
+  Frame();  // laid out, so the pointer finds the field
+
+  ReplayFromNextFrame({R"("mouse": {"x": 128, "y": 48, "buttons": [true]})",
+                       R"("mouse": {"buttons": [false]})", R"("text": "Ada 李雷")"});
+  Frames(3);
+  ASSERT_TRUE(field->isFocused());
+  Engine::Texture2D* shot = Shot();
+  EXPECT_TRUE(RenderTest::MatchesGolden(*shot, "ui_input_caret"));
+  // The caret stands after the last character: red there, on the text's line.
+  const Engine::UI::InputCaret* caret = field->caret();
+  ASSERT_NE(caret, nullptr);
+  EXPECT_EQ(caret->GetTransform()->GetSiblingIndex(), label->GetSiblingIndex() - 1);  // under the text
+  const auto& characters = text->cachedTextGenerator().characters();
+  ASSERT_EQ(characters.size(), 7u);  // six units and the end
+  // The text's rectangle starts 14 pixels from the left of the screen and its pivot is its corner.
+  const int caretX = 14 + static_cast<int>(characters.back().cursorPos.x) + 1;
+  const Engine::Color32 red{255, 0, 0, 255};
+  EXPECT_EQ(shot->GetPixel(caretX, 48), red);
+  const auto background = [&] { return Screen()->GetPixel(240, 48); };
+
+  // Half a blink period (0.59 s) later the caret is off; after the other half it is on again. Frames of
+  // 0.3 s stay under the longest frame the clock counts.
+  Frame(0.3);
+  Engine::RenderPipeline::RequestScreenFrame();
+  Frame(0.3);
+  EXPECT_EQ(Screen()->GetPixel(caretX, 48), background());
+  Frame(0.3);
+  Engine::RenderPipeline::RequestScreenFrame();
+  Frame(0.3);
+  EXPECT_EQ(Screen()->GetPixel(caretX, 48), red);
+
+  // Shift+Left twice selects the two Chinese characters: the highlight is under them, no caret is drawn.
+  ReplayFromNextFrame({R"("keys": ["LeftShift", "LeftArrow"])", R"("keys": ["LeftShift"])",
+                       R"("keys": ["LeftShift", "LeftArrow"])"});
+  Frames(3);
+  EXPECT_EQ(field->selectionAnchorPosition(), 6);
+  EXPECT_EQ(field->selectionFocusPosition(), 4);
+  shot = Shot();
+  EXPECT_TRUE(RenderTest::MatchesGolden(*shot, "ui_input_selection"));
+  EXPECT_EQ(shot->GetPixel(caretX, 48), background());
+  const auto& highlight = field->caret()->mesh();
+  ASSERT_EQ(highlight.QuadCount(), 1);
+  EXPECT_EQ(highlight.vertices[0].position.x, characters[4].cursorPos.x);
+  EXPECT_EQ(highlight.vertices[2].position.x, characters[6].cursorPos.x);
+  const int lineTop = 28 + static_cast<int>(text->cachedTextGenerator().lines()[0].topY);
+  EXPECT_EQ(shot->GetPixel(14 + static_cast<int>(characters[5].cursorPos.x), lineTop - 1),
+            (Engine::Color32{102, 153, 255, 255}));
+
+  // Typing replaces the selection; leaving the field hides the caret.
+  ReplayFromNextFrame({R"("text": "!")", R"("keys": ["Return"])"});
+  Frames(2);
+  EXPECT_EQ(field->text(), "Ada !");
+  EXPECT_FALSE(field->isFocused());
+  EXPECT_EQ(field->caret()->mesh().QuadCount(), 0);
 }
 
 }  // namespace
