@@ -1,6 +1,7 @@
 #include "app/BootScenes.h"
 
 #include "app/PanelEcho.h"
+#include "core/AppConst.h"
 #include "core/GameMain.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -12,18 +13,29 @@ namespace {
 void AddEntry() {
   Engine::GameObject::Create("GameMain")->AddComponent<HarlGame::GameMain>();
 }
+
+void AddDownloadPanel() {
+  HarlGame::CreateResDownloadUI()->GetGameObject()->AddComponent<PanelEcho>();  // headless: no screen
+}
 }  // namespace
 
 void RegisterBootScenes() {
   Engine::SceneManager::RegisterSceneBuilder("direct", [](Engine::Scene&) { AddEntry(); });
   Engine::SceneManager::RegisterSceneBuilder("update", [](Engine::Scene&) {
-    HarlGame::CreateResDownloadUI()->GetGameObject()->AddComponent<PanelEcho>();  // headless: no screen
+    AddDownloadPanel();
+    AddEntry();
+  });
+  // The panel's start-up with the bundles and script archive at hand: with resource updates off it asks
+  // no update server, it only opens what is there.
+  Engine::SceneManager::RegisterSceneBuilder("local", [](Engine::Scene&) {
+    HarlGame::AppConst::IsResUpdate = false;
+    AddDownloadPanel();
     AddEntry();
   });
 }
 
 std::vector<std::string> BootSceneNames() {
-  return {"direct", "update"};
+  return {"direct", "local", "update"};
 }
 
 }  // namespace HarlHost

@@ -3,11 +3,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "app/BootSceneFile.h"
 #include "app/BootScenes.h"
+#include "app/RunOutputs.h"
 #include "app/ScriptSurface.h"
 #include "assets/ResourceManager.h"
 #include "core/AppConst.h"
@@ -71,18 +73,54 @@ void StartInputRecordings(const HostOptions& options) {
   if (!options.recordInputPath.empty()) Engine::InputRecorder::Start(options.recordInputPath);
 }
 
+// Editor mode as the start-up sequence will decide it: AppConst::Init, then the configuration.
+bool DecideEditorMode(const HostOptions& options) {
+  HarlGame::AppConst::Init();
+  ApplyConfiguration(options);
+  return HarlGame::AppConst::EditorMode;
+}
+
+// What an editor-mode run needs before it starts; the reason when it cannot start.
+std::string CheckEditorRun(const HostOptions& options, bool editorMode) {
+  if (options.watch && !editorMode) {
+    return "--watch reloads the loose scripts and source assets of editor mode; this run is not in editor "
+           "mode (use --platform windows-editor, or --set EditorMode=true)";
+  }
+  if (!editorMode) return {};
+  const std::filesystem::path main =
+      std::filesystem::path(options.dataPath) / HarlGame::AppConst::SrcDir / "Main.lua";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(main, ec) || std::filesystem::file_size(main, ec) == 0) {
+    return "editor mode reads the scripts from the data folder's " + HarlGame::AppConst::SrcDir +
+           "/ folder, and there is no entry script " + main.generic_string() +
+           " (give the game's folder with --data-path)";
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunHost(const HostOptions& options) {
+  LogFileCopy logFile;
+  if (std::string error; !options.logFile.empty() && !logFile.Open(options.logFile, error)) {
+    Engine::Console::Error("start-up failed: " + error);
+    return 2;
+  }
   ConfigureEngine(options);
+  bool editorMode = false;
   try {
-    ApplyConfiguration(options);  // a bad setting is a start-up error before anything runs
+    editorMode = DecideEditorMode(options);  // a bad setting is a start-up error before anything runs
     if (!options.androidActivity.empty()) {
       Engine::Android::AndroidBridge::SetActivity(
           Engine::Android::SimulatedActivity::FromFile(options.androidActivity));
     }
   } catch (const std::exception& e) {
     Engine::Console::Error(std::string("start-up failed: ") + e.what());
+    return 2;
+  }
+
+  if (const std::string problem = CheckEditorRun(options, editorMode); !problem.empty()) {
+    Engine::Console::Error("start-up failed: " + problem);
     return 2;
   }
 
@@ -114,10 +152,16 @@ int RunHost(const HostOptions& options) {
       []() -> HarlGame::Core::IAppLogic& { return HarlGame::NetManager::instance(); },
       []() -> HarlGame::Core::IAppLogic& { return HarlGame::LuaApp::instance(); },
   });
+  // --strict counts from the end of the start-up sequence on: its own failures end the run anyway.
+  std::optional<StrictErrors> strict;
+  if (options.strict) strict.emplace();
   HarlGame::GameMain::SetStartupSteps({
       [&options] { ApplyConfiguration(options); },
       [] { HarlGame::ResourceManager::instance(); },  // only made here; the boot flow initialises it
-      [] { HarlGame::SdkManager::instance()->Init(); },
+      [&strict] {
+        HarlGame::SdkManager::instance()->Init();
+        if (strict) strict->Arm();
+      },
   });
   Engine::Android::AndroidBridge::AttachToFrameLoop();
 
@@ -132,6 +176,12 @@ int RunHost(const HostOptions& options) {
       return 2;
     }
     bootScene = *fromFile;
+  }
+  if (bootScene == "direct" && !editorMode) {
+    Engine::Console::Warning(
+        "harlhost: the direct boot scene opens no bundles (no checksum lists, no manifests): asset loads "
+        "fail "
+        "unless editor mode serves them from the source assets; the local or update boot scene opens them");
   }
   Engine::SceneManager::LoadScene(bootScene);
 
@@ -154,7 +204,13 @@ int RunHost(const HostOptions& options) {
   Engine::Console::Log("harlhost: quit after " + std::to_string(frames) + " frames");
   Engine::GraphicsDevice::Stop();
   Engine::AudioOutput::Close();  // completes a captured WAV file
-  return startupFailed() ? 1 : 0;
+  if (startupFailed()) return 1;
+  if (strict && !strict->FirstError().empty()) {
+    Engine::Console::Log("harlhost: --strict: the run ended after the frame that wrote the error line \"" +
+                         strict->FirstError() + "\"");
+    return 3;
+  }
+  return 0;
 }
 
 }  // namespace HarlHost

@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 
@@ -48,14 +51,20 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
           CLI::IsMember({"android", "ios", "windows", "osx", "webgl", "linux", "windows-editor", "editor"}));
   app.add_option(
          "--boot-scene", options.bootScene,
-         "boot scene: update (the hot update registers the systems), direct, or a bundle holding a scene")
+         "boot scene: update (the hot update registers the systems), local (the same with the shipped "
+         "bundles, no version check), direct (the systems register at once, no bundles), or a bundle holding "
+         "a scene")
       ->default_val("update");
   app.add_option("--config", options.configFile, "JSON object of AppConst field names to values")
       ->check(CLI::ExistingFile);
   app.add_option("--set", options.settings, "AppConst override Field=Value (repeatable)");
-  app.add_option("--frames", options.frames, "quit after this many frames")->check(CLI::NonNegativeNumber);
-  app.add_option("--seconds", options.seconds, "quit after this many seconds")->check(CLI::NonNegativeNumber);
+  std::string frames, seconds;
+  app.add_option("--frames", frames, "quit after this many frames (a whole number, 0 or more)");
+  app.add_option("--seconds", seconds, "quit after this many seconds (a number, 0 or more)");
   app.add_flag("--fast", options.fast, "no frame pacing: run frames back to back");
+  app.add_flag("--strict", options.strict,
+               "end the run with exit code 3 after a frame that wrote an error line (after start-up)");
+  app.add_option("--log-file", options.logFile, "write every console line to this file too");
   app.add_option("--android-activity", options.androidActivity,
                  "JSON script of a simulated Android activity (docs/formats.md); none: no activity")
       ->check(CLI::ExistingFile);
@@ -97,6 +106,17 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
     exitCode = 2;
     return std::nullopt;
   };
+  if (!frames.empty()) {
+    const auto [end, error] = std::from_chars(frames.data(), frames.data() + frames.size(), options.frames);
+    if (error != std::errc() || end != frames.data() + frames.size() || options.frames < 0)
+      return fail("--frames: '" + frames + "' is not a number of frames (a whole number, 0 or more)");
+  }
+  if (!seconds.empty()) {
+    char* end = nullptr;
+    options.seconds = std::strtod(seconds.c_str(), &end);
+    if (end != seconds.c_str() + seconds.size() || !std::isfinite(options.seconds) || options.seconds < 0)
+      return fail("--seconds: '" + seconds + "' is not a number of seconds (0 or more, such as 2.5)");
+  }
   if (audioName.empty()) audioName = options.render == Engine::RenderMode::Window ? "device" : "none";
   if (audioName == "device") {
     options.audio = Engine::AudioOutputMode::Device;
@@ -126,6 +146,7 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
   }
   if (options.persistentPath.empty()) options.persistentPath = options.dataPath + "/persistent";
   if (options.streamingPath.empty()) options.streamingPath = options.dataPath + "/StreamingAssets";
+  if (options.assetsPath.empty()) options.assetsPath = options.dataPath + "/Assets";
   return options;
 }
 

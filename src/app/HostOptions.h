@@ -15,6 +15,7 @@ struct HostOptions {
   std::string dataPath = ".";
   std::string persistentPath;  // default: <data path>/persistent
   std::string streamingPath;   // default: <data path>/StreamingAssets
+  std::string assetsPath;      // editor mode's source asset folder; default: <data path>/Assets
   Engine::RuntimePlatform platform = Engine::RuntimePlatform::LinuxPlayer;
   std::string bootScene = "update";
   std::string configFile;
@@ -22,6 +23,9 @@ struct HostOptions {
   std::int64_t frames = -1;
   double seconds = -1.0;
   bool fast = false;
+  bool watch = false;           // editor mode: reload changed scripts and source assets while running
+  bool strict = false;          // an error line after start-up ends the run (exit code 3)
+  std::string logFile;          // every console line also goes here
   std::string androidActivity;  // a simulated activity's script; empty: the desktop has no activity
   std::string inputRecording;   // --input: a recording replayed as the input
   std::string recordInputPath;  // --record-input: where the session's input is written

@@ -139,6 +139,8 @@ int Print(lua_State* L) {
 
 struct SearcherEntry : Detail::Owned {
   ModuleSearcher searcher;
+  std::function<std::string(const std::string&)> describeMiss;
+  std::string miss;                  // the same hand-over for describeMiss
   std::optional<ModuleChunk> found;  // hand-over from the guarded call to the loader push
 };
 
@@ -150,7 +152,17 @@ int SearchModule(lua_State* L) {
   const Detail::Outcome outcome = Detail::Guarded(L, [&] { entry.found = entry.searcher(name); });
   if (outcome != Detail::Outcome::Ok) return Detail::Raise(L, outcome);
   if (!entry.found) {
-    lua_pushfstring(L, "\n\tno module '%s' in the host's searcher", name);
+    // No C++ object may live in this frame when Lua raises: the text is handed over in the entry.
+    if (entry.describeMiss) {
+      const Detail::Outcome described = Detail::Guarded(L, [&] { entry.miss = entry.describeMiss(name); });
+      if (described != Detail::Outcome::Ok) return Detail::Raise(L, described);
+    }
+    if (entry.miss.empty()) {
+      lua_pushfstring(L, "\n\tno module '%s' in the host's searcher", name);
+    } else {
+      lua_pushfstring(L, "\n\t%s", entry.miss.c_str());
+      entry.miss.clear();
+    }
     return 1;
   }
   const int status = luaL_loadbufferx(L, entry.found->bytes.data(), entry.found->bytes.size(),
@@ -241,11 +253,13 @@ lua_State* LuaState::Raw() const {
   return m_data->L;
 }
 
-void LuaState::AddModuleSearcher(ModuleSearcher searcher) {
+void LuaState::AddModuleSearcher(ModuleSearcher searcher,
+                                 std::function<std::string(const std::string&)> describeMiss) {
   lua_State* L = m_data->L;
   Detail::StackRestore restore(L, lua_gettop(L));
   auto* entry = m_data->Own<SearcherEntry>();
   entry->searcher = std::move(searcher);
+  entry->describeMiss = std::move(describeMiss);
   const int added = m_data->moduleSearchers++;
 
   lua_getglobal(L, "package");

@@ -52,8 +52,10 @@ class LuaState {
   lua_State* Raw() const;
 
   // Inserts a searcher into package.searchers after the preload searcher and the searchers added before
-  // it, ahead of Lua's own file searchers.
-  void AddModuleSearcher(ModuleSearcher searcher);
+  // it, ahead of Lua's own file searchers. When it has no module, `describeMiss` (if given) says where it
+  // looked, for the message of a `require` that no searcher can serve ("no file '/game/src/Main.lua'").
+  void AddModuleSearcher(ModuleSearcher searcher,
+                         std::function<std::string(const std::string& moduleName)> describeMiss = {});
 
   // Compiles a chunk; with an environment table the chunk's globals are that table's fields.
   // Throws LuaError (no traceback) when the chunk does not compile.

@@ -45,33 +45,36 @@ std::mutex& StderrMutex() {
   return mutex;
 }
 
-// Each channel has its own recognisable mark so a person (or a test) can tell them apart in one stream.
 void WriteToStderr(LogType type, std::string_view text, std::string_view stackTrace) {
-  const char* mark = "";
-  switch (type) {
-    case LogType::Log:
-      mark = "";
-      break;
-    case LogType::Warning:
-      mark = "[warning] ";
-      break;
-    case LogType::Error:
-    case LogType::Assert:
-    case LogType::Exception:
-      mark = "[error] ";
-      break;
-  }
+  const std::string line = Console::FormatLine(type, text, stackTrace);
   std::lock_guard lock(StderrMutex());
-  std::fprintf(stderr, "%s%.*s\n", mark, static_cast<int>(text.size()), text.data());
-  if (!stackTrace.empty()) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(stackTrace.size()), stackTrace.data());
-  }
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
 
 }  // namespace
 
 namespace Console {
+
+// Each channel has its own recognisable mark so a person (or a test) can tell them apart in one stream.
+std::string FormatLine(LogType type, std::string_view text, std::string_view stackTrace) {
+  std::string line;
+  switch (type) {
+    case LogType::Log:
+      break;
+    case LogType::Warning:
+      line = "[warning] ";
+      break;
+    case LogType::Error:
+    case LogType::Assert:
+    case LogType::Exception:
+      line = "[error] ";
+      break;
+  }
+  line.append(text).append("\n");
+  if (!stackTrace.empty()) line.append(stackTrace).append("\n");
+  return line;
+}
 
 void Log(std::string_view text) {
   Write(LogType::Log, text);

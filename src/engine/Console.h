@@ -30,6 +30,10 @@ void Write(LogType type, std::string_view text, std::string_view stackTrace = {}
 std::uint64_t AddLogMessageListener(LogMessageListener listener);
 void RemoveLogMessageListener(std::uint64_t id);
 
+// A line as the standard-error output writes it: "[warning] " or "[error] " before the text of those
+// channels, the stack trace on the lines after it, a newline at the end.
+std::string FormatLine(LogType type, std::string_view text, std::string_view stackTrace = {});
+
 // Replaces the output sink; an empty sink restores standard error. Returns the previous sink.
 ConsoleSink SetSink(ConsoleSink sink);
 

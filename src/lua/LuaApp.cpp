@@ -41,9 +41,14 @@ LuaApp::LuaApp() {
   Registered(m_luaEnv);
 }
 
+std::string LuaApp::ModuleFilePath(std::string moduleName) {
+  std::replace(moduleName.begin(), moduleName.end(), '.', '/');
+  if (!moduleName.ends_with(".lua")) moduleName += ".lua";
+  return moduleName;
+}
+
 std::optional<std::vector<std::uint8_t>> LuaApp::LuaLoaderFromRes(std::string& filePath) {
-  std::replace(filePath.begin(), filePath.end(), '.', '/');
-  if (!filePath.ends_with(".lua")) filePath += ".lua";
+  filePath = ModuleFilePath(std::move(filePath));
 
   if (AppConst::EditorMode) {
     auto bytes =
@@ -65,16 +70,25 @@ std::optional<std::vector<std::uint8_t>> LuaApp::LuaLoaderFromRes(std::string& f
 }
 
 void LuaApp::InitLuaLoader() {
-  m_luaEnv.AddModuleSearcher([this](const std::string& moduleName) -> std::optional<Binding::ModuleChunk> {
-    std::string path = moduleName;
-    auto bytes = LuaLoaderFromRes(path);
-    if (!bytes) return std::nullopt;
-    return Binding::ModuleChunk{std::string(bytes->begin(), bytes->end()), "@" + path};
-  });
+  m_luaEnv.AddModuleSearcher(
+      [this](const std::string& moduleName) -> std::optional<Binding::ModuleChunk> {
+        std::string path = moduleName;
+        auto bytes = LuaLoaderFromRes(path);
+        if (!bytes) return std::nullopt;
+        return Binding::ModuleChunk{std::string(bytes->begin(), bytes->end()), "@" + path};
+      },
+      // Only editor mode misses without raising: name the file it looked for.
+      [this](const std::string& moduleName) {
+        const std::string file =
+            Engine::Application::dataPath() + "/" + AppConst::SrcDir + "/" + ModuleFilePath(moduleName);
+        return FileUtil::IsFileExist(file) ? "empty file '" + file + "' (editor mode)"
+                                           : "no file '" + file + "' (editor mode)";
+      });
 }
 
 void LuaApp::InitLuaLib() {
-  m_luaEnv.Run("require(\"Main\")", "chunk");
+  // Named after the entry script, so that an error of the entry's loading says where it comes from.
+  m_luaEnv.Run("require(\"Main\")", "=Main.lua (entry)");
 }
 
 void LuaApp::InitLuaFunction() {

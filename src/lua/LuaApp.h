@@ -34,6 +34,8 @@ class LuaApp : public Core::BaseManager<LuaApp> {
   // The module loader: rewrites filePath ("a.b" -> "a/b.lua") and returns the module's bytes, or nothing
   // when this loader has none; raises when no source has it.
   std::optional<std::vector<std::uint8_t>> LuaLoaderFromRes(std::string& filePath);
+  // The loader's rewrite of a module name: "ui.login.Panel" -> "ui/login/Panel.lua".
+  static std::string ModuleFilePath(std::string moduleName);
 
   bool OnInit() override;
   void OnStart() override;

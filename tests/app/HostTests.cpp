@@ -179,6 +179,89 @@ TEST_F(HostTest, AMalformedInputLineStopsTheHostWithItsNumber) {
   EXPECT_EQ(run.output.find("ran"), std::string::npos);
 }
 
+TEST_F(HostTest, CommandLineMistakesAreSaidInWords) {
+  Script("Main.lua", "Main = { Init = function() return true end }");
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Editor() + " --frames -1", "--frames: '-1' is not a number of frames (a whole number, 0 or more)"},
+      {Editor() + " --frames 2x", "--frames: '2x' is not a number of frames"},
+      {Editor() + " --seconds abc", "--seconds: 'abc' is not a number of seconds"},
+      {"--platform windows-editor --boot-scene direct --data-path " + (root / "src").string() + " --frames 1",
+       "there is no entry script " + (root / "src" / "src" / "Main.lua").generic_string()},
+      {Editor() + " --log-file " + (root / "no" / "such" / "log.txt").string() + " --frames 1",
+       "--log-file " + (root / "no" / "such" / "log.txt").string() + " cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult run = RunHost(c.arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(HostTest, StrictRunsEndAfterTheFrameOfAnErrorLineWithCodeThree) {
+  Script("Main.lua", R"(
+    Main = { Init = function() return true end }
+    local updates = 0
+    local function fail() error("the third update fails") end
+    function Main.Update()
+      updates = updates + 1
+      print("update " .. updates)
+      if updates == 3 then fail() end
+    end
+  )");
+  // The desktop's missing Android activity writes an error during start-up; only later lines count.
+  const std::string log = (root / "run.log").string();
+  RunResult run = RunHost(Editor() + " --strict --log-file " + log + " --frames 50");
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_NE(run.output.find("update 3"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("update 4"), std::string::npos) << "the run ends after that frame";
+  EXPECT_NE(run.output.find("the run ended after the frame that wrote the error line \"GameApp.OnUpdate: "
+                            "Main.lua:4: the third update fails\""),
+            std::string::npos)
+      << run.output;
+  std::ifstream in(log);
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("[error] GameApp.OnUpdate: Main.lua:4: the third update fails\nstack traceback:"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("Main.lua:8: in function"), std::string::npos) << "the traceback is kept: " << logged;
+  EXPECT_NE(logged.find("update 3"), std::string::npos) << "plain lines too";
+
+  run = RunHost(Editor() + " --frames 5");
+  EXPECT_EQ(run.exitCode, 0) << "without --strict an error line does not end the run: " << run.output;
+  EXPECT_NE(run.output.find("update 4"), std::string::npos) << run.output;
+}
+
+TEST_F(HostTest, TheLocalBootSceneStartsThroughThePanelWithoutAskingAnUpdateServer) {
+  Script("Main.lua", R"(
+    Main = { Init = function() print("registered by the panel") Engine.Application.Quit() return true end }
+  )");
+  // No update server exists: a version request would fail and prompt instead of starting.
+  const RunResult run = RunHost(Editor("local") + " --seconds 20");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("UpdateResDownload!!!"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("registered by the panel"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("正在验证版本信息"), std::string::npos) << run.output;
+}
+
+TEST_F(HostTest, TheEntryChunkIsNamedAfterMainLua) {
+  Script("Main.lua", "Main = {  -- never closed");
+  const RunResult run = RunHost(Editor() + " --frames 2");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("Main.lua (entry):1: in main chunk"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("[string"), std::string::npos) << run.output;
+
+  Script("Main.lua", "require('game.missing')");
+  const RunResult missing = RunHost(Editor() + " --frames 2");
+  EXPECT_NE(missing.output.find("no file '" + root.string() + "/src/game/missing.lua' (editor mode)"),
+            std::string::npos)
+      << missing.output;
+}
+
 }  // namespace
 
 #ifdef HARLPACK_PATH
