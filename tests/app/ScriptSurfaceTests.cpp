@@ -100,8 +100,8 @@ local surface = {
     "ShowAgreementDialog", "GetAgreement", "GetAuthenticationBean", "ShowRealNameVerification", "GetAppName",
     "GetPackageName", "HasNotch", "getNotchHeight", "SetCutPanel", "GetCutPanel", "LoginCallBack",
     "LogoutCallBack", "PayCallBack", "RealNameCallBack", "onLogin", "onLogout", "onPay", "onRealName"}},
-  {"HarlGame.TimeLinePlayer", {"SetCallBack", "Play", "Paused", "Stop", "SkipTimeLine"}, pending = true},
-  {"HarlGame.VideoPlayerEvent", {"AddPreComListener"}, pending = true},
+  {"HarlGame.TimeLinePlayer", {"SetCallBack", "Play", "Paused", "Stop", "SkipTimeLine"}},
+  {"HarlGame.VideoPlayerEvent", {"AddPreComListener"}},
   {"HarlGame.EngineObjectExtention", {"IsNull"}},
   {"Engine.GameObject", {"IsNull"}},  -- the extension, on every engine object
   -- The behaviour-tree runtime and navigation.
