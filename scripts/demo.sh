@@ -30,7 +30,7 @@ say "packing version 1 (shipped with the client)"
 mkdir -p "$work/v1"
 cp -r "$demo/assets/." "$work/v1/"
 "$bin/harlpack" scripts pack "$demo/scripts" "$work/v1/scripts.bytes"
-"$bin/harlpack" bundles build "$work/v1" "$work/client/StreamingAssets/Linux" --platform Linux
+"$bin/harlpack" bundles build "$work/v1" "$work/client/StreamingAssets/Linux" --platform linux
 
 # Version 2 is on the update server: one changed script and one changed asset.
 say "packing version 2 (on the update server)"
@@ -40,7 +40,7 @@ cp -r "$demo/update/assets/." "$work/v2/"
 cp -r "$demo/scripts/." "$work/scripts-v2/"
 cp -r "$demo/update/scripts/." "$work/scripts-v2/"
 "$bin/harlpack" scripts pack "$work/scripts-v2" "$work/v2/scripts.bytes"
-"$bin/harlpack" bundles build "$work/v2" "$work/server/res/Linux" --platform Linux
+"$bin/harlpack" bundles build "$work/v2" "$work/server/res/Linux" --platform linux
 
 say "starting the development servers"
 "$bin/harlserver" all --root "$work/server" --update-port 0 --game-port 0 >"$work/server.log" 2>&1 &

@@ -7,31 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <map>
+
+#include "assets/PlatformNames.h"
 
 namespace HarlHost {
-
-namespace {
-const std::map<std::string, Engine::RuntimePlatform>& PlatformNames() {
-  static const std::map<std::string, Engine::RuntimePlatform> names = {
-      {"android", Engine::RuntimePlatform::Android},
-      {"ios", Engine::RuntimePlatform::IPhonePlayer},
-      {"windows", Engine::RuntimePlatform::WindowsPlayer},
-      {"osx", Engine::RuntimePlatform::OSXPlayer},
-      {"webgl", Engine::RuntimePlatform::WebGLPlayer},
-      {"linux", Engine::RuntimePlatform::LinuxPlayer},
-      {"windows-editor", Engine::RuntimePlatform::WindowsEditor},
-      {"editor", Engine::RuntimePlatform::LinuxEditor},
-  };
-  return names;
-}
-}  // namespace
-
-std::optional<Engine::RuntimePlatform> ParsePlatformName(const std::string& name) {
-  auto it = PlatformNames().find(name);
-  if (it == PlatformNames().end()) return std::nullopt;
-  return it->second;
-}
 
 std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode) {
   HostOptions options;
@@ -44,11 +23,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
                  "writable folder for downloads and settings (default: DATA/persistent)");
   app.add_option("--streaming-path", options.streamingPath,
                  "read-only shipped assets (default: DATA/StreamingAssets)");
-  app.add_option("--platform", platformName,
-                 "android, ios, windows, osx, webgl, linux, windows-editor or editor")
-      ->default_val("linux")
-      ->check(
-          CLI::IsMember({"android", "ios", "windows", "osx", "webgl", "linux", "windows-editor", "editor"}));
+  app.add_option("--platform", platformName, HarlGame::AssetBundles::PlatformNameList())
+      ->default_val("linux");
   app.add_option(
          "--boot-scene", options.bootScene,
          "boot scene: update (the hot update registers the systems), local (the same with the shipped "
@@ -92,9 +68,11 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
     exitCode = app.exit(e);
     return std::nullopt;
   }
-  const auto platform = ParsePlatformName(platformName);
+  const auto platform = HarlGame::AssetBundles::ParsePlatformName(platformName);
   if (!platform) {
-    exitCode = app.exit(CLI::ValidationError("--platform", platformName + " is not a platform name"));
+    exitCode =
+        app.exit(CLI::ValidationError("--platform", platformName + " is not a platform name (" +
+                                                        HarlGame::AssetBundles::PlatformNameList() + ")"));
     return std::nullopt;
   }
   options.platform = *platform;

@@ -44,7 +44,4 @@ struct HostOptions {
 // Parses argv. Returns the options, or nothing after printing help or an error; `exitCode` is set then.
 std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode);
 
-// "android", "ios", "windows", "osx", "webgl", "linux", "windows-editor", "editor".
-std::optional<Engine::RuntimePlatform> ParsePlatformName(const std::string& name);
-
 }  // namespace HarlHost

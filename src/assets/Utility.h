@@ -32,6 +32,9 @@ class Utility {
   // "OSX", "Windows", "iOS", "Android", "WebGL", "Linux" for the players; none for the editors (paths join
   // an absent name as empty text). Computed on every call.
   static std::optional<std::string> GetPlatformName();
+  // The same name for a given platform (the bundle builder names its manifest for a platform it does not
+  // run on).
+  static std::optional<std::string> GetPlatformForAssetBundles(Engine::RuntimePlatform platform);
 
   // LeadingByteCount(abName) while AppConst::IsResEncrypt is on, else 0. Raises Engine::ArgumentError for an
   // empty name.
@@ -41,9 +44,6 @@ class Utility {
 
   // The hashed bundle name: the MD5 text of the name's UTF-8 bytes, reversed; always 32 characters.
   static std::string abNameEncrypt(std::string_view abName);
-
- private:
-  static std::optional<std::string> GetPlatformForAssetBundles(Engine::RuntimePlatform platform);
 };
 
 }  // namespace HarlGame::AssetBundles

@@ -272,7 +272,7 @@ TEST_F(HostTest, BootsFromASceneStoredInABundle) {
   std::ofstream(root / "scene-src" / "Scenes" / "Boot.scene")
       << R"({"roots": [{"name": "Entry", "components": [{"type": "GameMain"}]}]})";
   const std::string build = std::string(HARLPACK_PATH) + " bundles build " + (root / "scene-src").string() +
-                            " " + (root / "bundles").string() + " --platform Linux --plain-names > /dev/null";
+                            " " + (root / "bundles").string() + " --platform linux --plain-names > /dev/null";
   ASSERT_EQ(std::system(build.c_str()), 0);
   Script("Main.lua", "Main = { Init = function() print('started by the stored scene') return true end }");
   const RunResult run = RunHost(Editor((root / "bundles" / "scenes.abd").string()) + " --frames 2");

@@ -75,6 +75,15 @@ HarlGame::ScriptDictionary HostRead(const Bytes& archive, const HarlGame::Script
 }
 
 TEST_F(HarlpackScripts, PackedFolderReadsInTheHostAndUnpacksToTheSameFiles) {
+  // The output's folder is not made for it: a mistyped path is reported, not grown.
+  const auto missing = Harlpack("scripts pack " + Arg("src") + " " + Arg("out/scripts.bytes"));
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(Text(missing.output).find("the folder " + Path("out").string() + " of OUT_FILE does not exist"),
+            std::string::npos)
+      << Text(missing.output);
+  EXPECT_FALSE(fs::exists(Path("out")));
+  fs::create_directories(Path("out"));
+
   const auto packed = Harlpack("scripts pack " + Arg("src") + " " + Arg("out/scripts.bytes"));
   ASSERT_EQ(packed.exitCode, 0) << Text(packed.output);
   EXPECT_NE(Text(packed.output).find("packed 4 scripts"), std::string::npos) << Text(packed.output);

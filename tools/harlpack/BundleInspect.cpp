@@ -44,6 +44,59 @@ OpenedFile Open(const fs::path& path, std::uint64_t offset) {
   return {std::move(mapped.file), std::move(*parsed.toc), offset};
 }
 
+// The host's reader forgives a cut-off last record (a download in flight); a file given to this command
+// must be whole. Walks the records as the format lays them out and names the first thing that is not a
+// record, so that a bundle or a text file passed by mistake is refused instead of listed as empty.
+void CheckWholeChecksumList(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+  std::size_t at = 0;
+  auto fail = [&](std::size_t record, const std::string& what) {
+    throw std::runtime_error(fmt::format("{} is not a checksum list: record {} (at byte {}) {}",
+                                         file.generic_string(), record, at, what));
+  };
+  auto readInt = [&](std::size_t record, const char* field) {
+    if (bytes.size() - at < 4) fail(record, fmt::format("ends inside its {}", field));
+    const std::int32_t value = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+        static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    at += 4;
+    return value;
+  };
+  // `count` characters (UTF-16 code units) of UTF-8.
+  auto readText = [&](std::size_t record, const char* field, std::int32_t count) {
+    if (count < 0) fail(record, fmt::format("has a negative {} length {}", field, count));
+    std::int64_t units = 0;
+    while (units < count) {
+      if (at >= bytes.size()) fail(record, fmt::format("ends inside its {}", field));
+      const std::uint8_t lead = bytes[at];
+      const std::size_t length = lead < 0x80           ? 1
+                                 : (lead >> 5) == 0x6  ? 2
+                                 : (lead >> 4) == 0xE  ? 3
+                                 : (lead >> 3) == 0x1E ? 4
+                                                       : 0;
+      if (length == 0 || bytes.size() - at < length)
+        fail(record, fmt::format("has a {} that is not UTF-8", field));
+      for (std::size_t i = 1; i < length; ++i) {
+        if ((bytes[at + i] & 0xC0) != 0x80) fail(record, fmt::format("has a {} that is not UTF-8", field));
+      }
+      at += length;
+      units += length == 4 ? 2 : 1;
+    }
+  };
+  for (std::size_t record = 1; at < bytes.size(); ++record) {
+    const std::int32_t nameLength = readInt(record, "name length");
+    if (nameLength == 0) fail(record, "has an empty bundle name");
+    if (static_cast<std::int64_t>(nameLength) > static_cast<std::int64_t>(bytes.size() - at))
+      fail(record, fmt::format("announces a name of {} characters, more than the file holds", nameLength));
+    readText(record, "name", nameLength);
+    const std::int32_t checksumLength = readInt(record, "checksum length");
+    if (static_cast<std::int64_t>(checksumLength) > static_cast<std::int64_t>(bytes.size() - at))
+      fail(record,
+           fmt::format("announces a checksum of {} characters, more than the file holds", checksumLength));
+    readText(record, "checksum", checksumLength);
+    if (readInt(record, "size") < 0) fail(record, "has a negative size");
+  }
+}
+
 }  // namespace
 
 void InspectBundle(const fs::path& file, std::optional<std::uint64_t> offset, std::ostream& out) {
@@ -142,6 +195,7 @@ void PrintChecksumList(const fs::path& file, std::ostream& out) {
   if (!in) throw std::runtime_error(file.generic_string() + ": cannot be read");
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
+  CheckWholeChecksumList(file, bytes);
   const HarlGame::AssetBundles::AssetBundleMD5Infos list(bytes);
   std::int64_t total = 0;
   for (const std::string& name : list.m_AssetBundleMD5.Keys()) {

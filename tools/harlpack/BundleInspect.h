@@ -13,7 +13,8 @@ namespace HarlPack {
 // name. Raises std::runtime_error when the file is not a bundle.
 void InspectBundle(const std::filesystem::path& file, std::optional<std::uint64_t> offset, std::ostream& out);
 
-// One line per entry, in list order: name, MD5 text, size; then a total.
+// One line per entry, in list order: name, MD5 text, size; then a total. Raises std::runtime_error, naming
+// the record, when the file is not a whole checksum list (a record cut short, a negative length or size).
 void PrintChecksumList(const std::filesystem::path& file, std::ostream& out);
 
 }  // namespace HarlPack

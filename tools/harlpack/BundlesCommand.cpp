@@ -4,10 +4,14 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "BundleBuilder.h"
 #include "BundleInspect.h"
 #include "Commands.h"
+#include "assets/PlatformNames.h"
+#include "assets/Utility.h"
 
 namespace HarlPack {
 
@@ -15,13 +19,32 @@ namespace {
 
 struct BundlesOptions {
   BundleBuildOptions build;
+  std::string platformName;
   bool plainNames = false;
   bool noLeadingBytes = false;
   std::filesystem::path file;
   std::optional<std::uint64_t> offset;
 };
 
+// The host's platform name ("android") -> the folder name its bundle manager opens ("Android").
+std::string PlatformFolder(const std::string& name) {
+  using namespace HarlGame::AssetBundles;
+  const auto platform = ParsePlatformName(name);
+  if (!platform) {
+    throw std::runtime_error("--platform: '" + name + "' is not a platform name (" + PlatformNameList() +
+                             ")");
+  }
+  const auto folder = Utility::GetPlatformForAssetBundles(*platform);
+  if (!folder) {
+    throw std::runtime_error("--platform: '" + name +
+                             "' is an editor: it loads the source assets themselves, so it has no bundles; "
+                             "build for the player platform the bundles are for (linux, android, ...)");
+  }
+  return *folder;
+}
+
 void Build(BundlesOptions& options) {
+  options.build.platform = PlatformFolder(options.platformName);
   options.build.hashNames = !options.plainNames;
   options.build.leadingBytes = !options.noLeadingBytes;
   const BundleBuildResult result = BuildBundles(options.build);
@@ -55,7 +78,9 @@ void AddBundlesCommand(CLI::App& app) {
       ->check(CLI::ExistingDirectory);
   build->add_option("OUT_DIR", options->build.outputDir, "Folder to write the bundles into")->required();
   build
-      ->add_option("--platform", options->build.platform, "Platform folder name (the manifest bundle's name)")
+      ->add_option("--platform", options->platformName,
+                   "The host's platform name: " + HarlGame::AssetBundles::PlatformNameList() +
+                       " except the editors (the manifest is named after its folder: android -> Android)")
       ->required();
   build->add_flag("--plain-names", options->plainNames,
                   "Name bundles plainly (ui.common.abd) instead of hashed");

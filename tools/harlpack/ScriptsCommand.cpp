@@ -45,7 +45,21 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// A mistyped output path must not grow folders nobody asked for: the folder has to exist already.
+void CheckOutputFile(const fs::path& output) {
+  const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder)) {
+    throw std::runtime_error("the folder " + folder.string() +
+                             " of OUT_FILE does not exist; create it first (mkdir -p " + folder.string() +
+                             ") or correct the path");
+  }
+  if (fs::is_directory(output)) {
+    throw std::runtime_error("OUT_FILE " + output.string() + " is a folder; name the archive file to write");
+  }
+}
+
 void Pack(const ScriptsOptions& options) {
+  CheckOutputFile(options.output);
   std::vector<fs::path> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(options.input)) {
     if (entry.is_regular_file() && entry.path().extension() == ".lua") files.push_back(entry.path());
@@ -63,7 +77,6 @@ void Pack(const ScriptsOptions& options) {
   std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
 
   const Bytes archive = HarlGame::WriteScriptArchive(records, {!options.plain, options.key, options.sign});
-  if (options.output.has_parent_path()) fs::create_directories(options.output.parent_path());
   // Written beside the target and renamed, so a failed run never leaves a half archive for the client.
   const fs::path partial = options.output.string() + ".partial";
   WriteFile(partial, archive);

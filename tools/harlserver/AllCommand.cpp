@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "GameServer.h"
+#include "ServerLoop.h"
 #include "StopSignal.h"
 #include "UpdateCommand.h"
 #include "UpdateServer.h"
@@ -30,9 +31,7 @@ void RunAll(AllCommandOptions& options) {
   try {
     game.Start();
   } catch (const std::system_error& e) {
-    throw CLI::RuntimeError(
-        "game: cannot listen on " + options.host + ":" + std::to_string(options.game.port) + ": " + e.what(),
-        1);
+    throw CLI::RuntimeError(DescribeListenFailure("game", options.host, options.game.port, e), 1);
   }
   const int signal = stop.Wait();
   std::cout << "all: " << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ", stopping" << std::endl;

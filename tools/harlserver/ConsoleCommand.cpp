@@ -2,6 +2,7 @@
 // arrives is one log line; it is printed to standard output as it comes, so a developer sees a device's log.
 #include <array>
 #include <csignal>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include <asio/ip/v6_only.hpp>
 
 #include "Commands.h"
+#include "ServerLoop.h"
 #include "StopSignal.h"
 
 namespace HarlServer {
@@ -20,7 +22,7 @@ namespace {
 
 struct ConsoleOptions {
   std::string host = "::";
-  int port = 0;
+  std::uint16_t port = 0;
 };
 
 class ConsoleListener {
@@ -57,9 +59,7 @@ void RunConsole(const ConsoleOptions& options) {
   try {
     listener = std::make_unique<ConsoleListener>(io, asio::ip::udp::endpoint(address, options.port));
   } catch (const std::system_error& e) {
-    throw CLI::RuntimeError(
-        "console: cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + e.what(),
-        1);
+    throw CLI::RuntimeError(DescribeListenFailure("console", options.host, options.port, e), 1);
   }
   const auto local = listener->LocalEndpoint();
   std::cerr << "console: listening on udp " << local.address().to_string() << " port " << local.port()

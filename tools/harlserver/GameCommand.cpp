@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "GameServer.h"
+#include "ServerLoop.h"
 #include "StopSignal.h"
 
 namespace HarlServer {
@@ -21,9 +22,7 @@ void RunGame(GameCommandOptions& options) {
   try {
     server.Start();
   } catch (const std::system_error& e) {
-    throw CLI::RuntimeError("game: cannot listen on " + options.server.host + ":" +
-                                std::to_string(options.server.port) + ": " + e.what(),
-                            1);
+    throw CLI::RuntimeError(DescribeListenFailure("game", options.server.host, options.server.port, e), 1);
   }
   const int signal = stop.Wait();
   std::cout << "game: " << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ", stopping" << std::endl;

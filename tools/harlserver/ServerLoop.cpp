@@ -1,5 +1,6 @@
 #include "ServerLoop.h"
 
+#include <cerrno>
 #include <future>
 #include <iostream>
 
@@ -9,6 +10,23 @@ std::string DescribeEndpoint(const asio::ip::tcp::endpoint& endpoint) {
   const auto address = endpoint.address();
   return (address.is_v6() ? "[" + address.to_string() + "]" : address.to_string()) + ":" +
          std::to_string(endpoint.port());
+}
+
+std::string DescribeListenFailure(const std::string& server, const std::string& host, std::uint16_t port,
+                                  const std::system_error& error) {
+  const std::string where = host + ":" + std::to_string(port);
+  std::string why;
+  if (error.code().value() == EADDRINUSE) {
+    why = "port " + std::to_string(port) +
+          " is already in use by another program; stop it, or pick another --port (0 takes any free one)";
+  } else if (error.code().value() == EADDRNOTAVAIL) {
+    why = host + " is not an address of this machine; listen on 127.0.0.1, 0.0.0.0 or :: instead";
+  } else if (error.code().value() == EACCES) {
+    why = "port " + std::to_string(port) + " needs more rights than this user has; pick a port from 1024 up";
+  } else {
+    why = error.what();
+  }
+  return server + ": cannot listen on " + where + ": " + why;
 }
 
 ServerLoop::ServerLoop(std::string name, LogFunction log) : m_name(std::move(name)), m_log(std::move(log)) {}

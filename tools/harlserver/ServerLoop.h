@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <asio.hpp>
@@ -18,6 +19,11 @@ namespace HarlServer {
 
 // "127.0.0.1:8080", or "[::1]:8080" for an IPv6 address.
 std::string DescribeEndpoint(const asio::ip::tcp::endpoint& endpoint);
+
+// "<server>: cannot listen on <host>:<port>: " and why in words (the port is taken, the address is not
+// this machine's, the port needs root), for a failure of Listen or of a UDP bind.
+std::string DescribeListenFailure(const std::string& server, const std::string& host, std::uint16_t port,
+                                  const std::system_error& error);
 
 class ServerLoop {
  public:

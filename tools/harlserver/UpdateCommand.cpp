@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Commands.h"
+#include "ServerLoop.h"
 #include "StopSignal.h"
 
 namespace HarlServer {
@@ -77,8 +78,7 @@ void StartUpdateServer(UpdateServer& server, const UpdateServerOptions& options)
   try {
     server.Start();
   } catch (const std::system_error& e) {
-    throw CLI::RuntimeError(
-        "update: cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + e.what(), 1);
+    throw CLI::RuntimeError(DescribeListenFailure("update", options.host, options.port, e), 1);
   } catch (const std::invalid_argument& e) {
     throw CLI::RuntimeError(e.what(), 1);
   }
