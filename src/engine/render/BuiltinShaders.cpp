@@ -68,6 +68,18 @@ out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, v_uv) * v_color; }
 )";
 
+// UI graphics drop the fragments they do not cover, so a mask writes the stencil in its graphic's shape.
+constexpr const char* kUiFragment = R"(#fragment
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+  vec4 color = texture(_MainTex, v_uv) * v_color;
+  if (color.a < 0.001) discard;
+  fragColor = color;
+}
+)";
+
 constexpr const char* kTextFragment = R"(#fragment
 in vec2 v_uv;
 in vec4 v_color;
@@ -146,7 +158,7 @@ void Register() {
   constexpr const char* kUiState = "#blend SrcAlpha OneMinusSrcAlpha\n#ztest off\n#zwrite off\n#cull off\n";
   Shader::RegisterBuiltin("Sprites/Default", Tinted(kSpriteState, kTintedFragment));
   Shader::RegisterBuiltin("Particles/Default", Tinted(kSpriteState, kTintedFragment));
-  Shader::RegisterBuiltin("UI/Default", Tinted(kUiState, kTintedFragment));
+  Shader::RegisterBuiltin("UI/Default", Tinted(kUiState, kUiFragment));
   Shader::RegisterBuiltin("UI/Text", Tinted(kUiState, kTextFragment));
   Shader::RegisterBuiltin("Hidden/BlitCopy", std::string(kBlitCopy) + kBlitVertex + kBlitCopyFragment);
   const std::string pass = std::string("#pass\n") + kBlurPassState + kBlitVertex;

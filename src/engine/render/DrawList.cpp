@@ -8,15 +8,18 @@
 
 namespace Engine {
 
-DrawList::Command& DrawList::CommandFor(Material* material, const Texture* texture, const RectInt* clip) {
+DrawList::Command& DrawList::CommandFor(Material* material, const Texture* texture, const RectInt* clip,
+                                        StencilStep stencil) {
   if (!m_commands.empty()) {
     Command& last = m_commands.back();
     const bool sameClip = last.clipped == (clip != nullptr) && (clip == nullptr || last.clip == *clip);
-    if (last.material == material && last.texture == texture && sameClip) return last;
+    if (last.material == material && last.texture == texture && sameClip && last.stencil == stencil)
+      return last;
   }
   Command command;
   command.material = material;
   command.texture = texture;
+  command.stencil = stencil;
   command.clipped = clip != nullptr;
   if (clip != nullptr) command.clip = *clip;
   command.firstIndex = static_cast<std::uint32_t>(m_indices.size());
@@ -25,9 +28,9 @@ DrawList::Command& DrawList::CommandFor(Material* material, const Texture* textu
 }
 
 void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
-                   Material* material, const Texture* texture, const RectInt* clip) {
+                   Material* material, const Texture* texture, const RectInt* clip, StencilStep stencil) {
   if (indices.empty()) return;
-  Command& command = CommandFor(material, texture, clip);
+  Command& command = CommandFor(material, texture, clip, stencil);
   const auto base = static_cast<std::uint32_t>(m_vertices.size());
   m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
   for (std::uint32_t index : indices) m_indices.push_back(base + index);
@@ -35,9 +38,9 @@ void DrawList::Add(std::span<const Vertex> vertices, std::span<const std::uint32
 }
 
 void DrawList::AddQuad(const Vertex (&corners)[4], Material* material, const Texture* texture,
-                       const RectInt* clip) {
+                       const RectInt* clip, StencilStep stencil) {
   static constexpr std::uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
-  Add(corners, kQuad, material, texture, clip);
+  Add(corners, kQuad, material, texture, clip, stencil);
 }
 
 void DrawList::Clear() {
@@ -65,6 +68,7 @@ void Submit(const DrawList& list, const glm::mat4& viewProjection) {
     const Material* material = command.material != nullptr ? command.material : DefaultMaterial();
     const int passes = material->passCount();
     context.state.Scissor(command.clipped ? &command.clip : nullptr);
+    context.state.Stencil(command.stencil);
     for (int pass = 0; pass < passes; ++pass) {
       if (!BindMaterialPass(*material, pass, command.texture, identity, viewProjection)) continue;
       context.state.BindVertexArray(context.streamVao);
@@ -74,6 +78,7 @@ void Submit(const DrawList& list, const glm::mat4& viewProjection) {
     }
   }
   context.state.Scissor(nullptr);
+  context.state.Stencil({});
 }
 
 void DrawMesh(const Mesh& mesh, int subMesh, const glm::mat4& objectToWorld, const Material& material,

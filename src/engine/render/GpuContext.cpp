@@ -137,6 +137,40 @@ void GlState::Scissor(const RectInt* rect) {
   }
 }
 
+void GlState::Stencil(const StencilStep& step) {
+  if (m_stencilKnown && step == m_stencil) return;
+  m_stencilKnown = true;
+  m_stencil = step;
+  using Op = StencilStep::Op;
+  const GLint level = step.level;
+  switch (step.op) {
+    case Op::None:
+      glDisable(GL_STENCIL_TEST);
+      glStencilMask(0xff);
+      break;
+    case Op::Test:
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_EQUAL, level, 0xff);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      glStencilMask(0x00);
+      break;
+    case Op::Write:
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_EQUAL, level, 0xff);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+      glStencilMask(0xff);
+      break;
+    case Op::Restore:
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_EQUAL, level + 1, 0xff);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+      glStencilMask(0xff);
+      break;
+  }
+  const GLboolean color = step.op != Op::Restore && step.showsColor ? GL_TRUE : GL_FALSE;
+  glColorMask(color, color, color, color);
+}
+
 void GlState::BindVertexArray(GLuint vao) {
   if (vao == m_vao) return;
   glBindVertexArray(vao);
@@ -157,15 +191,12 @@ Framebuffer CreateFramebuffer(int width, int height, int depthBits) {
   glGenFramebuffers(1, &framebuffer.fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, framebuffer.color, 0);
-  if (depthBits > 0) {
-    glGenRenderbuffers(1, &framebuffer.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, framebuffer.depth);
-    const bool withStencil = depthBits > 16;
-    glRenderbufferStorage(GL_RENDERBUFFER, withStencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16, width,
-                          height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, withStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, framebuffer.depth);
-  }
+  glGenRenderbuffers(1, &framebuffer.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, framebuffer.depth);
+  const bool withDepth = depthBits > 0;
+  glRenderbufferStorage(GL_RENDERBUFFER, withDepth ? GL_DEPTH24_STENCIL8 : GL_STENCIL_INDEX8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, withDepth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_STENCIL_ATTACHMENT,
+                            GL_RENDERBUFFER, framebuffer.depth);
   if (GpuContext* context = Context()) {
     // The raw binds above went around the cache.
     context->state.Reset();

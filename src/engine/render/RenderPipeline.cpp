@@ -64,6 +64,7 @@ void Clear(const Camera& camera) {
   const RectInt pixels = camera.pixelRect();
   state.Scissor(&pixels);
   glDepthMask(GL_TRUE);
+  glStencilMask(0xff);
   GLbitfield mask = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   if (camera.clearFlags == CameraClearFlags::SolidColor || camera.clearFlags == CameraClearFlags::Skybox) {
     const Color& c = camera.backgroundColor;
@@ -89,6 +90,7 @@ void DrawScreen() {
   PipelineState& state = State();
   RenderDetail::BindTarget(nullptr);
   glDepthMask(GL_TRUE);
+  glStencilMask(0xff);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   RenderDetail::Context()->state.Reset();

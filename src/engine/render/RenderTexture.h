@@ -1,5 +1,6 @@
 #pragma once
-// Render textures: textures that cameras and Graphics::Blit draw into, with an optional depth buffer.
+// Render textures: textures that cameras and Graphics::Blit draw into, with an optional depth buffer and
+// always 8 stencil bits (the UI's masks draw into any target).
 //
 // The GPU storage is made on first use (drawing into it or sampling it) and released with the object or by
 // Release(). `active` is the target that Texture2D::ReadPixels reads (null: the screen). The temporary pool
@@ -20,7 +21,7 @@ class RenderTexture final : public Texture {
   const char* TypeName() const override { return "RenderTexture"; }
   AssetType Type() const override { return kAssetType; }
 
-  // depthBits: 0, 16 or 24 (a 24-bit depth buffer with 8 stencil bits).
+  // depthBits: 0 (stencil only), 16 or 24 (either gets a 24-bit depth buffer with the 8 stencil bits).
   static RenderTexture* Create(int width, int height, int depthBits = 24,
                                RenderTextureFormat format = RenderTextureFormat::Default);
   ~RenderTexture() override;

@@ -26,17 +26,19 @@ struct UIDrawCommand {
   Handle<Texture> texture;    // null: white
   Handle<Material> material;  // null: the built-in UI material
   bool clipped = false;
-  Rect clip;                   // in world space, when clipped
-  int stencilLevel = 0;        // the number of stencil masks the graphic is inside
-  bool writesStencil = false;  // the graphic of a stencil mask
-  bool visible = true;         // false for a mask graphic that only writes the stencil
+  Rect clip;                     // in world space, when clipped
+  int stencilLevel = 0;          // the number of stencil masks the graphic is inside
+  bool writesStencil = false;    // the graphic of a stencil mask
+  bool restoresStencil = false;  // the mask's graphic again, after its contents, undoing its write
+  bool visible = true;           // false for a mask graphic that only writes the stencil
   std::uint32_t firstIndex = 0;
   std::uint32_t indexCount = 0;
   std::uint32_t firstVertex = 0;  // the command's vertices are [firstVertex, firstVertex + vertexCount)
   std::uint32_t vertexCount = 0;
 };
 
-// One graphic's place in its canvas in the last layout step.
+// One graphic's place in its canvas in the last layout step. A stencil mask's graphic has a second entry
+// after its contents, which restores the stencil (and is no place for pointer events).
 struct UIDrawEntry {
   Handle<Graphic> graphic;
   Handle<Texture> texture;
@@ -47,6 +49,7 @@ struct UIDrawEntry {
   Rect clip;
   int stencilLevel = 0;
   bool writesStencil = false;
+  bool restoresStencil = false;
   bool visible = true;
   Color tint = Color::White();  // the canvas renderer's colour
   bool operator==(const UIDrawEntry&) const = default;

@@ -127,6 +127,7 @@ void CanvasBatcher::Walk(Canvas& canvas, Transform& node, const glm::mat4& paren
   auto* rect = dynamic_cast<RectTransform*>(&node);
   const Mask* mask = EnabledOn<Mask>(object);
   Graphic* graphic = EnabledOn<Graphic>(object);
+  bool masks = false;
   if (graphic != nullptr) {
     if (graphic->UpdateMesh()) ++g_counts.regenerated;
     graphic->StepColorFade();
@@ -137,22 +138,30 @@ void CanvasBatcher::Walk(Canvas& canvas, Transform& node, const glm::mat4& paren
       graphic->m_depth = -1;
     } else {
       graphic->m_depth = static_cast<int>(canvas.m_entries.size());
+      masks = mask != nullptr;
       canvas.m_entries.push_back({Handle<Graphic>(graphic), Handle<Texture>(graphic->mainTexture()),
                                   Handle<Material>(graphic->material()), toWorld, graphic->MeshVersion(),
-                                  state.clipped, state.clip, state.stencilLevel, mask != nullptr,
+                                  state.clipped, state.clip, state.stencilLevel, masks, false,
                                   mask == nullptr || mask->showMaskGraphic,
                                   renderer != nullptr ? renderer->GetColor() : Color::White()});
     }
   }
-  // A rect mask clips its descendants; so does a stencil mask, to its graphic's rectangle.
-  if (rect != nullptr &&
-      (EnabledOn<RectMask2D>(object) != nullptr || (mask != nullptr && graphic != nullptr))) {
+  if (rect != nullptr && EnabledOn<RectMask2D>(object) != nullptr) {
     const Rect own = WorldRect(*rect, toWorld);
     state.clip = state.clipped ? state.clip.Intersect(own) : own;
     state.clipped = true;
   }
+  // A stencil mask's contents show only inside its graphic's shape (a mask whose graphic is not drawn
+  // hides them all).
   if (mask != nullptr && graphic != nullptr) ++state.stencilLevel;
   for (Transform* child : node.Children()) Walk(canvas, *child, toWorld, state);
+  if (masks) {
+    UIDrawEntry restore = canvas.m_entries[static_cast<std::size_t>(graphic->m_depth)];
+    restore.writesStencil = false;
+    restore.restoresStencil = true;
+    restore.visible = false;
+    canvas.m_entries.push_back(restore);
+  }
 }
 
 void CanvasBatcher::Rebuild(Canvas& canvas) {
@@ -179,7 +188,7 @@ void CanvasBatcher::Rebuild(Canvas& canvas) {
                        last->material.Id() == entry.material.Id() && last->clipped == entry.clipped &&
                        (!entry.clipped || last->clip == entry.clip) &&
                        last->stencilLevel == entry.stencilLevel && !last->writesStencil &&
-                       !entry.writesStencil;
+                       !entry.writesStencil && !last->restoresStencil && !entry.restoresStencil;
     const auto indexCount = static_cast<std::uint32_t>(mesh.indices.size());
     const auto vertexCount = static_cast<std::uint32_t>(mesh.vertices.size());
     if (joins) {
@@ -187,8 +196,8 @@ void CanvasBatcher::Rebuild(Canvas& canvas) {
       last->vertexCount += vertexCount;
     } else {
       batch.commands.push_back({entry.texture, entry.material, entry.clipped, entry.clip, entry.stencilLevel,
-                                entry.writesStencil, entry.visible, firstIndex, indexCount, base,
-                                vertexCount});
+                                entry.writesStencil, entry.restoresStencil, entry.visible, firstIndex,
+                                indexCount, base, vertexCount});
     }
   }
   ++batch.version;

@@ -41,6 +41,14 @@ RectInt PixelClip(const Rect& clip) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+StencilStep StepOf(const UIDrawCommand& command) {
+  const auto level = static_cast<std::uint8_t>(command.stencilLevel);
+  if (command.writesStencil) return {StencilStep::Op::Write, level, command.visible};
+  if (command.restoresStencil) return {StencilStep::Op::Restore, level, false};
+  if (command.stencilLevel > 0) return {StencilStep::Op::Test, level, true};
+  return {};
+}
+
 const DrawList& ListOf(const Canvas& canvas, bool scissors) {
   CachedList& cached = Lists()[Key(canvas)];
   const CanvasBatch& batch = canvas.batch();
@@ -50,7 +58,8 @@ const DrawList& ListOf(const Canvas& canvas, bool scissors) {
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;
   for (const UIDrawCommand& command : batch.commands) {
-    if (!command.visible || command.indexCount == 0) continue;
+    const bool stencilOnly = command.writesStencil || command.restoresStencil;
+    if ((!command.visible && !stencilOnly) || command.indexCount == 0) continue;
     vertices.clear();
     indices.clear();
     for (std::uint32_t i = 0; i < command.vertexCount; ++i) {
@@ -62,7 +71,7 @@ const DrawList& ListOf(const Canvas& canvas, bool scissors) {
       indices.push_back(batch.indices[command.firstIndex + i] - command.firstVertex);
     const RectInt clip = PixelClip(command.clip);
     cached.list.Add(vertices, indices, command.material.Get(), command.texture.Get(),
-                    scissors && command.clipped ? &clip : nullptr);
+                    scissors && command.clipped ? &clip : nullptr, StepOf(command));
   }
   return cached.list;
 }

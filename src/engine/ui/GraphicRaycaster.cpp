@@ -56,7 +56,9 @@ void GraphicRaycaster::Raycast(glm::vec2 screenPoint,
   }
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     const Graphic* graphic = it->graphic.Get();
-    if (graphic == nullptr || !graphic->raycastTarget || !graphic->IsActiveAndEnabled()) continue;
+    if (it->restoresStencil || graphic == nullptr || !graphic->raycastTarget ||
+        !graphic->IsActiveAndEnabled())
+      continue;
     const RectTransform* rect = graphic->rectTransform();
     if (rect == nullptr) continue;
     // The pointer's ray against the graphic's plane, placed where the last layout step batched it.

@@ -1,3 +1,6 @@
+#include <array>
+#include <string>
+
 #include "RenderFixture.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Graphics.h"
@@ -75,6 +78,59 @@ TEST_F(DrawTest, DrawListBatchesByMaterialAndTexture) {
   GraphicsDevice::ResetDrawCalls();
   Draw::Submit(list, Draw::PixelProjection(kWidth, kHeight));
   EXPECT_EQ(GraphicsDevice::drawCalls(), 3);
+}
+
+// Stencil steps nest and undo themselves in every kind of target: the screen and render textures of each
+// depth (a depth-less one included).
+TEST_F(DrawTest, StencilStepsMaskWhatTheyCoverInEveryTarget) {
+  const auto quad = [](float x0, float y0, float x1, float y1, Color32 color) {
+    Vertex v[4];
+    v[0].position = {x0, y0, 0}, v[1].position = {x1, y0, 0}, v[2].position = {x1, y1, 0},
+    v[3].position = {x0, y1, 0};
+    for (Vertex& corner : v) corner.color = color;
+    return std::to_array(v);
+  };
+  using Op = StencilStep::Op;
+  const Color32 white{255, 255, 255, 255}, green{0, 255, 0, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  DrawList list;
+  const auto add = [&](std::array<Vertex, 4> corners, StencilStep step) {
+    Vertex raw[4] = {corners[0], corners[1], corners[2], corners[3]};
+    list.AddQuad(raw, nullptr, nullptr, nullptr, step);
+  };
+  // An outer mask over the left half, an inner one over the lower half of that: green only in the inner
+  // one, blue in the rest of the outer one; after both are restored red would show only where a stencil
+  // was left behind, and white covers the whole top strip unmasked.
+  add(quad(0, 0, 32, 48, white), {Op::Write, 0, false});
+  add(quad(0, 0, 64, 48, blue), {Op::Test, 1, true});
+  add(quad(0, 0, 64, 24, white), {Op::Write, 1, false});
+  add(quad(0, 0, 64, 48, green), {Op::Test, 2, true});
+  add(quad(0, 0, 64, 24, white), {Op::Restore, 1, false});
+  add(quad(0, 0, 32, 48, white), {Op::Restore, 0, false});
+  add(quad(0, 0, 64, 48, red), {Op::Test, 1, true});
+  add(quad(0, 40, 64, 48, white), {});
+
+  for (const int depth : {-1, 0, 16, 24}) {
+    SCOPED_TRACE(depth < 0 ? "the screen" : "a render texture with depth " + std::to_string(depth));
+    RenderTexture* target = depth < 0 ? nullptr : RenderTexture::Create(kWidth, kHeight, depth);
+    Camera* camera = MakeCamera();
+    camera->SetTargetTexture(target);
+    const int pass = RenderPipeline::AddCameraPass([&](Camera& drawing, const glm::mat4&) {
+      if (&drawing == camera) Draw::Submit(list, Draw::PixelProjection(kWidth, kHeight));
+    });
+    RenderPipeline::RequestScreenFrame();
+    Frame();
+    RenderPipeline::RemovePass(pass);
+    auto* read = Object::Create<Texture2D>("read", kWidth, kHeight);
+    RenderTexture::SetActive(target);
+    read->ReadPixels(RectInt{0, 0, kWidth, kHeight}, 0, 0);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(read->GetPixel(10, 10), green);
+    EXPECT_EQ(read->GetPixel(10, 30), blue);
+    EXPECT_EQ(read->GetPixel(50, 10), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(read->GetPixel(50, 44), white);
+    EXPECT_EQ(read->GetPixel(10, 44), white);
+    Object::DestroyImmediate(camera->GetGameObject());
+  }
 }
 
 // Blit copies exactly without a material; with the blur material each pass gives its own image.

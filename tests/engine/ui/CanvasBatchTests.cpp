@@ -130,12 +130,18 @@ TEST_F(CanvasBatchTest, AStencilMaskWritesAndItsChildrenTestTheStencil) {
   PanelAt("after", {0, 0}, {50, 50});
   Frame();
   const auto& commands = canvas->batch().commands;
-  ASSERT_EQ(commands.size(), 3u);
+  ASSERT_EQ(commands.size(), 4u);
   EXPECT_TRUE(commands[0].writesStencil);
   EXPECT_FALSE(commands[0].visible);
   EXPECT_EQ(commands[0].stencilLevel, 0);
   EXPECT_EQ(commands[1].stencilLevel, 1);
+  EXPECT_FALSE(commands[1].clipped);  // the stencil limits it, not a rectangle
+  // The mask's graphic again after its contents, restoring the stencil for what follows.
+  EXPECT_TRUE(commands[2].restoresStencil);
   EXPECT_EQ(commands[2].stencilLevel, 0);
+  EXPECT_EQ(commands[2].vertexCount, commands[0].vertexCount);
+  EXPECT_EQ(commands[3].stencilLevel, 0);
+  EXPECT_FALSE(commands[3].restoresStencil);
 }
 
 TEST_F(CanvasBatchTest, ANestedCanvasThatSortsItselfIsBatchedApart) {

@@ -211,4 +211,62 @@ TEST_F(UiRenderTest, AnInputFieldDrawsItsBlinkingCaretAndItsSelection) {
   EXPECT_EQ(field->caret()->mesh().QuadCount(), 0);
 }
 
+// A white disc on transparent texels, as a sprite.
+Engine::Sprite* Disc(int size) {
+  auto* texture = Engine::Object::Create<Engine::Texture2D>("disc", size, size);
+  const float r = size / 2.0f;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float dx = x + 0.5f - r, dy = y + 0.5f - r;
+      const bool inside = dx * dx + dy * dy <= r * r;
+      texture->SetPixel(x, y, inside ? Engine::Color32{255, 255, 255, 255} : Engine::Color32{0, 0, 0, 0});
+    }
+  }
+  texture->SetFilterMode(Engine::FilterMode::Point);
+  texture->Apply();
+  return Engine::Sprite::Create(texture, {0, 0, float(size), float(size)}, {0.5f, 0.5f});
+}
+
+TEST_F(UiRenderTest, StencilMasksShowTheirContentsInTheirShapeAndNest) {
+  using Engine::UI::Image;
+  using Engine::UI::Mask;
+  Engine::Sprite* disc = Disc(64);
+  const auto image = [&](const std::string& name, glm::vec2 at, glm::vec2 size, Engine::Color color,
+                         RectTransform* parent) {
+    auto* made = Element(name, at, size, parent)->GetGameObject()->AddComponent<Image>();
+    made->SetColor(color);
+    return made;
+  };
+  // A round mask with a square in it, and inside that a rectangular mask over its right part with a
+  // larger square of its own: magenta only where both masks are.
+  Image* round = image("round", {16, 16}, {64, 64}, {1, 1, 1, 1}, nullptr);
+  round->SetSprite(disc);
+  round->GetGameObject()->AddComponent<Mask>()->showMaskGraphic = false;
+  image("square", {-8, -8}, {80, 80}, {1, 0.8f, 0, 1}, round->rectTransform());
+  Image* inner = image("inner", {40, -10}, {40, 50}, {1, 1, 1, 1}, round->rectTransform());
+  inner->GetGameObject()->AddComponent<Mask>()->showMaskGraphic = false;
+  image("magenta", {-60, -10}, {120, 120}, {1, 0, 1, 1}, inner->rectTransform());
+  // A second round mask beside it, drawn in blue, whose green content reaches left across the first one:
+  // it shows only in its own disc.
+  Image* second = image("second", {120, 16}, {64, 64}, {0, 0, 1, 1}, nullptr);
+  second->SetSprite(disc);
+  second->GetGameObject()->AddComponent<Mask>();
+  image("green", {-110, 20}, {150, 24}, {0, 1, 0, 0.8f}, second->rectTransform());
+  // Unmasked, over everything.
+  image("bar", {0, 4}, {256, 6}, {1, 0, 0, 1}, nullptr);
+
+  Engine::Texture2D* shot = Shot();
+  const Engine::Color32 black{0, 0, 0, 255};
+  EXPECT_EQ(shot->GetPixel(48, 48), (Engine::Color32{255, 204, 0, 255}));  // the square, inside the disc
+  EXPECT_EQ(shot->GetPixel(18, 18), black);  // the square's corner, outside the disc
+  EXPECT_EQ(shot->GetPixel(66, 40), (Engine::Color32{255, 0, 255, 255}));  // both masks
+  EXPECT_EQ(shot->GetPixel(90, 40), black);  // inside the inner mask's rectangle, outside the disc
+  EXPECT_EQ(shot->GetPixel(30, 50), (Engine::Color32{255, 204, 0, 255}));  // the green does not reach here
+  EXPECT_EQ(shot->GetPixel(152, 48).b, 51);                                // green over the blue disc
+  EXPECT_EQ(shot->GetPixel(152, 48).g, 204);
+  EXPECT_EQ(shot->GetPixel(100, 48), black);  // between the discs
+  EXPECT_EQ(shot->GetPixel(48, 6), (Engine::Color32{255, 0, 0, 255}));
+  EXPECT_TRUE(RenderTest::MatchesGolden(*shot, "ui_stencil_masks"));
+}
+
 }  // namespace

@@ -40,6 +40,8 @@ class GlState {
   void Viewport(int x, int y, int width, int height);
   // Null turns scissoring off.
   void Scissor(const RectInt* rect);
+  // Op::None turns the stencil test off and lets clears and draws write every stencil bit and colour.
+  void Stencil(const StencilStep& step);
   void BindVertexArray(GLuint vao);
   GLuint framebuffer() const { return m_framebuffer; }
 
@@ -58,16 +60,20 @@ class GlState {
   int m_viewport[4] = {-1, -1, -1, -1};
   int m_scissorOn = -1;
   RectInt m_scissor{-1, -1, -1, -1};
+  bool m_stencilKnown = false;
+  StencilStep m_stencil;
   GLuint m_vao = 0xffffffffu;
 };
 
 struct Framebuffer {
   GLuint fbo = 0;
   GLuint color = 0;  // a texture
-  GLuint depth = 0;  // a renderbuffer, or 0
+  GLuint depth = 0;  // a renderbuffer: depth and 8 stencil bits, or stencil alone for depthBits 0
   int width = 0;
   int height = 0;
 };
+// Every framebuffer has 8 stencil bits: with a 24-bit depth buffer for depthBits 16 or 24 (depth and
+// stencil must share one image), alone for 0.
 Framebuffer CreateFramebuffer(int width, int height, int depthBits);
 void DestroyFramebuffer(Framebuffer& framebuffer);
 
