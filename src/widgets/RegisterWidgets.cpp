@@ -1,5 +1,6 @@
 #include "widgets/RegisterWidgets.h"
 
+#include "widgets/AGGlobalsLua.h"
 #include "widgets/RegisterFogAndScreen.h"
 #include "widgets/TimeLinePlayerLua.h"
 
@@ -9,6 +10,7 @@ namespace HarlGame {
 void RegisterWidgetsForLua(Binding::LuaState& lua) {
   RegisterFogAndScreenForLua(lua);
   RegisterTimeLineAndVideoForLua(lua);
+  RegisterEnvironmentGlobalsForLua(lua);
 }
 
 }  // namespace HarlGame

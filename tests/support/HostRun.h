@@ -1,0 +1,24 @@
+#pragma once
+// Runs the host executable (or any command line) and gives back what it wrote, standard error included;
+// the run must exit with 0.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace TestSupport {
+
+inline std::string RunCommand(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return output;
+  }
+  char chunk[4096];
+  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << output;
+  return output;
+}
+
+}  // namespace TestSupport
