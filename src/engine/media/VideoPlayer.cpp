@@ -67,6 +67,11 @@ void VideoPlayer::Pause() {
 }
 
 void VideoPlayer::OnUpdate() {
+  if (m_clip.Get() == nullptr) {
+    // The clip was destroyed under the player.
+    m_preparing = m_prepared = m_playing = m_playWhenPrepared = false;
+    return;
+  }
   if (m_preparing && Time::frameCount() != m_prepareFrame) CompletePreparation();
   if (!m_prepared) return;
   if (m_playing && Time::frameCount() != m_playFrame) Advance();
@@ -76,7 +81,6 @@ void VideoPlayer::OnUpdate() {
 void VideoPlayer::CompletePreparation() {
   m_preparing = false;
   const VideoClip* clip = m_clip.Get();
-  if (clip == nullptr) return;
   if (m_target.Get() == nullptr &&
       (m_own.Get() == nullptr || m_own->width() != clip->width() || m_own->height() != clip->height())) {
     ReleaseOwnTexture();

@@ -142,6 +142,18 @@ TEST_F(VideoPlayerTest, ANewClipUnpreparesThePlayer) {
   EXPECT_EQ(prepared.size(), 2u);
 }
 
+TEST_F(VideoPlayerTest, AClipDestroyedUnderThePlayerUnpreparesIt) {
+  VideoClip* clip = FourFrames();
+  player->SetClip(clip);
+  player->Play();
+  Frame(0.25);
+  Engine::Object::DestroyImmediate(clip);
+  Frame(0.25);
+  EXPECT_FALSE(player->isPrepared());
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_EQ(player->frame(), -1);
+}
+
 TEST(VideoClipTest, AFilmStripIsCutLeftToRightFromTheTopAndChecked) {
   auto* strip = Engine::Object::Create<Texture2D>("strip", 6, 2);
   for (int x = 0; x < 6; ++x) {
