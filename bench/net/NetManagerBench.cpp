@@ -8,8 +8,9 @@
 //            QueueOnly:  the I/O thread alone: the main thread only watches the queue's length until every
 //                        frame is in it, then drains it once.
 //            Lua:        as NetManager, with Network.OnSocket reading each frame's sequence number.
-//   Send     50,000 frames (16-byte body) to a server that reads and discards them, timed until it has read
-//            the last byte. Reference: one send() per frame. NetManager: one SendMessage per frame.
+//   Send     a burst of 50,000 frames (16-byte body) to a server that reads and discards them, timed until
+//            it has read the last byte. Reference: the same bytes in one send(). NetManager: one
+//            SendMessage per frame.
 //   Echo     one 1003 -> 1004 round trip with the game server per iteration; median and 99th percentile.
 //            Reference: send(), then recv() of the whole answer. NetManager: SendMessage, then the main
 //            thread watches the queue until the answer is in it. Lua: OnUpdate passes until Network.OnSocket
@@ -371,14 +372,16 @@ void ReportSent(benchmark::State& state, Clock::duration total) {
 void SendReference(benchmark::State& state) {
   DiscardServer server;
   const Bytes frame = HarlServer::ClientFrameBytes(kDiscardedId, 0, EchoBody());
+  Bytes burst;
+  for (int i = 0; i < kSendFrames; ++i) burst.insert(burst.end(), frame.begin(), frame.end());
   Clock::duration total{};
   {
     BareSocket socket(server.Port());
     std::uint64_t expected = 0;
     for (auto _ : state) {
       const auto start = Clock::now();
-      for (int i = 0; i < kSendFrames; ++i) socket.SendAll(frame);
-      expected += std::uint64_t{kSendFrames} * frame.size();
+      socket.SendAll(burst);
+      expected += burst.size();
       const bool all = Until([&] { return server.BytesIn() >= expected; });
       const auto elapsed = Clock::now() - start;
       if (!all) return state.SkipWithError("the server did not read every frame in time");

@@ -1,7 +1,9 @@
 #include "net/NetManager.h"
 
+#include <array>
 #include <chrono>
 #include <iterator>
+#include <span>
 #include <thread>
 
 #include "core/AppConst.h"
@@ -63,16 +65,14 @@ void NetManager::SendMessage(const ByteBuffer& buffer) {
         "SendMessage: a message holds 3 to 65538 written bytes (id, header byte, body), not " +
         std::to_string(written));
   }
-  const std::uint32_t length = static_cast<std::uint32_t>(written - 3);
-  std::vector<std::uint8_t> frame;
-  frame.reserve(static_cast<std::size_t>(written) + 2);
-  frame.push_back(static_cast<std::uint8_t>((length >> 8) & 0xFF));
-  frame.push_back(static_cast<std::uint8_t>(length & 0xFF));
-  const auto& bytes = buffer.rawBuffer();
-  frame.insert(frame.end(), bytes.begin(), bytes.begin() + written);
+  const auto length = static_cast<std::uint32_t>(written - 3);
+  const std::array<std::uint8_t, 2> prefix{static_cast<std::uint8_t>((length >> 8) & 0xFF),
+                                           static_cast<std::uint8_t>(length & 0xFF)};
   Network::TcpSocket& connection = Connection();
   std::lock_guard lock(lockSendObject);
-  connection.Send(std::move(frame));
+  // The socket copies the frame once, straight into what it writes next.
+  connection.Send(prefix,
+                  std::span<const std::uint8_t>(buffer.rawBuffer()).first(static_cast<std::size_t>(written)));
 }
 
 void NetManager::SocketReset() {

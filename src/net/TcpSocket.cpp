@@ -1,8 +1,8 @@
 #include "net/TcpSocket.h"
 
 #include <chrono>
-#include <deque>
 #include <future>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -86,12 +86,6 @@ struct TcpSocket::Io {
 
 // Everything but `ended` and `queuedBytes` is used on the strand only.
 struct TcpSocket::Connection {
-  struct PendingSend {
-    std::vector<std::uint8_t> buffer;
-    int offset;
-    int size;
-  };
-
   explicit Connection(asio::io_context& io)
       : socket(io), connectDeadline(io), nextAttempt(io), writeDeadline(io) {}
 
@@ -107,14 +101,26 @@ struct TcpSocket::Connection {
   asio::steady_timer connectDeadline;
   asio::steady_timer nextAttempt;
 
-  // Sending: one write outstanding keeps frames whole and in order.
-  std::deque<PendingSend> sendQueue;
+  // Sending. Send appends its bytes to `incoming` and posts one strand turn for whatever gathers there
+  // before that turn runs; the turn moves them behind `waiting`, and each write takes everything waiting
+  // at once. One write outstanding keeps the frames whole and in order, and a burst costs a few writes, not
+  // one per frame.
+  std::vector<std::uint8_t> incoming;  // guarded by the socket's lock, like the two below
+  std::vector<int> incomingSizes;      // the size of each Send, for SocketSendData
+  bool turnPosted = false;
+  std::vector<std::uint8_t> taken;  // the batch a turn took from `incoming` (kept for its capacity)
+  std::vector<int> takenSizes;
+  std::vector<std::uint8_t> waiting;   // for the next write
+  std::vector<std::uint8_t> inFlight;  // the write outstanding
   bool writing = false;
   std::uint64_t writeSerial = 0;  // which write the deadline belongs to
   asio::steady_timer writeDeadline;
   std::atomic<std::size_t> queuedBytes{0};  // handed to Send and not yet written
 
   bool ended = false;  // guarded by the socket's lock: a failure or the disconnect has been reported
+  // The live connection, not yet ended: written under the socket's lock with `ended` and `m_socket`, read
+  // without it by the strand's frequent checks (which would otherwise contend with every Send).
+  std::atomic<bool> live{false};
 
   // Stops everything of this connection; the I/O still in flight completes as aborted.
   void Shut() {
@@ -148,9 +154,14 @@ TcpSocket::~TcpSocket() {  // NOLINT(bugprone-exception-escape)
   for (auto& thread : m_io->threads) thread.join();
 }
 
+void TcpSocket::Replace(Token connection) {
+  if (m_socket) m_socket->live = false;
+  m_socket = std::move(connection);
+  if (m_socket) m_socket->live = !m_socket->ended;
+}
+
 bool TcpSocket::IsLive(const Token& token) {
-  std::lock_guard lock(m_socketLock);
-  return token && token == m_socket && !token->ended;
+  return token && token->live.load();
 }
 
 bool TcpSocket::SetStateIfLive(const Token& token, SocketState state) {
@@ -164,6 +175,7 @@ bool TcpSocket::EndIfLive(const Token& token, SocketState state) {
   std::lock_guard lock(m_socketLock);
   if (!token || token != m_socket || token->ended) return false;
   token->ended = true;
+  token->live = false;
   m_state = state;
   return true;
 }
@@ -202,7 +214,7 @@ bool TcpSocket::ConnectSocket(const std::string& server, int port, int timeoutMS
 
   {
     std::lock_guard lock(m_socketLock);
-    m_socket = connection;
+    Replace(connection);
     m_state = SocketState::StateConnecting;
   }
   asio::post(m_io->strand, [this, connection] {
@@ -328,53 +340,104 @@ void TcpSocket::OnRead(const Token& token, std::error_code error, std::size_t co
 }
 
 void TcpSocket::Send(std::vector<std::uint8_t> buffer) {
-  const auto size = static_cast<int>(buffer.size());
-  Send(std::move(buffer), 0, size);
+  Send(std::span<const std::uint8_t>(buffer));
 }
 
 void TcpSocket::Send(std::vector<std::uint8_t> buffer, int offset, int size) {
-  Token token;
-  {
-    std::lock_guard lock(m_socketLock);
-    if (m_state.load() == SocketState::StateConnected) token = m_socket;
-  }
-  if (!token) {
-    Logger::Error("Send Socket failed: socket is null or  state != StateConnected");
-    return;
-  }
   if (offset < 0 || size < 0 ||
       static_cast<std::size_t>(offset) + static_cast<std::size_t>(size) > buffer.size()) {
+    Token token = LiveForSending();
+    if (!token) return;
     FailFromCaller(token, NetEvent::SocketExceptionWrite, SocketError::SocketError,
                    fmt::format("offset {0} and size {1} lie outside the buffer of {2} bytes", offset, size,
                                buffer.size()));
     return;
   }
-  const std::size_t limit = m_sendQueueLimit.load();
-  if (token->queuedBytes.fetch_add(static_cast<std::size_t>(size)) + static_cast<std::size_t>(size) > limit) {
-    FailFromCaller(token, NetEvent::SocketExceptionWrite, SocketError::NoBufferSpaceAvailable,
-                   fmt::format("more than {0} bytes wait to be sent: the peer does not read", limit));
-    return;
-  }
-  asio::post(m_io->strand, [this, token, buffer = std::move(buffer), offset, size]() mutable {
-    StartSend(token, std::move(buffer), offset, size);
-  });
+  Send(std::span<const std::uint8_t>(buffer).subspan(static_cast<std::size_t>(offset),
+                                                     static_cast<std::size_t>(size)));
 }
 
-void TcpSocket::StartSend(const Token& token, std::vector<std::uint8_t> buffer, int offset, int size) {
-  if (!IsLive(token)) return;
-  try {
-    DispatchEvent<const std::vector<std::uint8_t>&, int, int>(NetEvent::SocketSendData, buffer, offset, size);
-  } catch (const std::exception& e) {
-    RiseSocketException(token, NetEvent::SocketExceptionWrite, SocketError::SocketError, e.what());
-    return;
+TcpSocket::Token TcpSocket::LiveForSending() {
+  Token token;
+  {
+    std::lock_guard lock(m_socketLock);
+    if (m_state.load() == SocketState::StateConnected) token = m_socket;
   }
+  if (!token) Logger::Error("Send Socket failed: socket is null or  state != StateConnected");
+  return token;
+}
+
+void TcpSocket::Send(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second) {
+  const std::size_t size = first.size() + second.size();
+  bool connected = false;
+  Token overLimit;
+  Token postTurn;
+  {
+    // One lock for the whole call: the live connection, and what it gathers to write.
+    std::lock_guard lock(m_socketLock);
+    Connection* live = m_state.load() == SocketState::StateConnected ? m_socket.get() : nullptr;
+    connected = live != nullptr;
+    if (connected) {
+      if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+          live->queuedBytes.fetch_add(size) + size > m_sendQueueLimit.load()) {
+        overLimit = m_socket;
+      } else {
+        live->incoming.insert(live->incoming.end(), first.begin(), first.end());
+        live->incoming.insert(live->incoming.end(), second.begin(), second.end());
+        live->incomingSizes.push_back(static_cast<int>(size));
+        if (!std::exchange(live->turnPosted, true)) postTurn = m_socket;
+      }
+    }
+  }
+  if (!connected) {
+    Logger::Error("Send Socket failed: socket is null or  state != StateConnected");
+  } else if (overLimit) {
+    FailFromCaller(
+        overLimit, NetEvent::SocketExceptionWrite, SocketError::NoBufferSpaceAvailable,
+        fmt::format("more than {0} bytes wait to be sent: the peer does not read", m_sendQueueLimit.load()));
+  } else if (postTurn) {
+    asio::post(m_io->strand, [this, token = std::move(postTurn)] { TakeIncoming(token); });
+  }
+}
+
+void TcpSocket::TakeIncoming(const Token& token) {
+  {
+    std::lock_guard lock(m_socketLock);
+    token->taken.swap(token->incoming);
+    token->takenSizes.swap(token->incomingSizes);
+    token->turnPosted = false;
+  }
+  // Emptied on every path out, so that `incoming` gets empty vectors back at the next swap.
+  struct Clear {
+    Connection& c;
+    ~Clear() {
+      c.taken.clear();
+      c.takenSizes.clear();
+    }
+  } clear{*token};
   if (!IsLive(token)) return;
-  token->sendQueue.push_back({std::move(buffer), offset, size});
+  int offset = 0;
+  for (const int size : token->takenSizes) {
+    try {
+      DispatchEvent<const std::vector<std::uint8_t>&, int, int>(NetEvent::SocketSendData, token->taken,
+                                                                offset, size);
+    } catch (const std::exception& e) {
+      RiseSocketException(token, NetEvent::SocketExceptionWrite, SocketError::SocketError, e.what());
+      return;
+    }
+    if (!IsLive(token)) return;
+    offset += size;
+  }
+  if (token->waiting.empty()) {
+    token->waiting.swap(token->taken);
+  } else {
+    token->waiting.insert(token->waiting.end(), token->taken.begin(), token->taken.end());
+  }
   if (!token->writing) WriteNext(token);
 }
 
 void TcpSocket::WriteNext(const Token& token) {
-  const Connection::PendingSend& next = token->sendQueue.front();
+  token->inFlight.swap(token->waiting);
   token->writing = true;
   const std::uint64_t serial = ++token->writeSerial;
   if (token->timeoutMSec > 0) {
@@ -386,10 +449,10 @@ void TcpSocket::WriteNext(const Token& token) {
                           fmt::format(" timeout: a write did not finish within {0} ms", token->timeoutMSec));
     }));
   }
-  asio::async_write(
-      token->socket, asio::buffer(next.buffer.data() + next.offset, static_cast<std::size_t>(next.size)),
-      asio::bind_executor(m_io->strand,
-                          [this, token](std::error_code ec, std::size_t) { SendCallBack(token, ec); }));
+  asio::async_write(token->socket, asio::buffer(token->inFlight),
+                    asio::bind_executor(m_io->strand, [this, token](std::error_code ec, std::size_t) {
+                      SendCallBack(token, ec);
+                    }));
 }
 
 void TcpSocket::SendCallBack(const Token& token, std::error_code error) {
@@ -397,20 +460,22 @@ void TcpSocket::SendCallBack(const Token& token, std::error_code error) {
   token->writeDeadline.cancel();
   if (!IsLive(token)) return;
   if (error) {
-    token->sendQueue.clear();
+    token->inFlight.clear();
+    token->waiting.clear();
     RiseSocketException(token, NetEvent::SocketExceptionWrite, DescribeFailure(error));
     return;
   }
-  token->queuedBytes -= static_cast<std::size_t>(token->sendQueue.front().size);
-  token->sendQueue.pop_front();
-  if (!token->sendQueue.empty()) WriteNext(token);
+  token->queuedBytes -= token->inFlight.size();
+  token->inFlight.clear();
+  if (!token->waiting.empty()) WriteNext(token);
 }
 
 void TcpSocket::Close() {
   Token closing;
   {
     std::lock_guard lock(m_socketLock);
-    closing = std::exchange(m_socket, nullptr);
+    closing = m_socket;
+    Replace(nullptr);
     m_state = SocketState::StateInit;
   }
   // On the strand, because the socket objects are not safe against an operation starting there at the same
@@ -447,9 +512,10 @@ void TcpSocket::FailFromCaller(const Token& token, const std::string& expEvent, 
   {
     std::lock_guard lock(m_socketLock);
     // A failed connect becomes the live connection, so that Close is what retires its event.
-    if (!m_socket && m_state.load() == SocketState::StateInit) m_socket = token;
+    if (!m_socket && m_state.load() == SocketState::StateInit) Replace(token);
     if (token != m_socket || token->ended) return;
     token->ended = true;
+    token->live = false;
     m_state = SocketState::StateSocketError;
   }
   const std::string message = FailureText(expEvent, code, msg);

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -71,10 +72,13 @@ class TcpSocket : public Core::EventDispatcher<std::string> {
   // follows). Resolves `server` on the caller's thread. `timeoutMSec` (0 or less: none) bounds the connect
   // and each write, and becomes the socket's send and receive time-out.
   bool ConnectSocket(const std::string& server, int port, int timeoutMSec);
-  // Sends the whole buffer (move it in: it is kept until the send completes).
+  // Sends `first` and then `second` as one piece (one SocketSendData), copying them at once. Without a
+  // connection it only logs; sends are written whole and in call order, those made while a write is
+  // outstanding together in the next write.
+  void Send(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second = {});
+  // Sends the whole buffer.
   void Send(std::vector<std::uint8_t> buffer);
-  // Sends `size` bytes from `offset`. Without a connection it only logs; sends are written whole and in
-  // call order.
+  // Sends `size` bytes from `offset`.
   void Send(std::vector<std::uint8_t> buffer, int offset, int size);
   // Shuts the connection down and returns to StateInit; any state, any thread. A barrier (see above).
   void Close();
@@ -89,6 +93,8 @@ class TcpSocket : public Core::EventDispatcher<std::string> {
   struct Connection;
   using Token = std::shared_ptr<Connection>;
 
+  // Makes `connection` the live one (under the socket's lock).
+  void Replace(Token connection);
   // The live connection, not yet ended.
   bool IsLive(const Token& token);
   // Sets the state only while `token` is live; false for a stale completion.
@@ -112,14 +118,17 @@ class TcpSocket : public Core::EventDispatcher<std::string> {
   void OnConnected(const Token& token, std::size_t attempt);
   void StartRead(const Token& token);
   void OnRead(const Token& token, std::error_code error, std::size_t count);
-  void StartSend(const Token& token, std::vector<std::uint8_t> buffer, int offset, int size);
+  // The live connection when sends are allowed; otherwise logs the send failure and returns none.
+  Token LiveForSending();
+  void TakeIncoming(const Token& token);
   void WriteNext(const Token& token);
   void SendCallBack(const Token& token, std::error_code error);
 
   Resolver m_resolver;
   std::unique_ptr<Io> m_io;
-  std::mutex m_socketLock;  // guards m_socket and the connections' ends, atomic with state changes
-  Token m_socket;           // the live connection; none before the first connect and after Close
+  std::mutex
+      m_socketLock;  // guards m_socket, the connections' ends (atomic with state changes) and their sends
+  Token m_socket;    // the live connection; none before the first connect and after Close
   std::atomic<SocketState> m_state{SocketState::StateInit};
   std::atomic<std::size_t> m_sendQueueLimit{kDefaultSendQueueLimit};
   std::vector<std::uint8_t> m_byteBuffer;  // MAX_READ bytes, reused by every receive

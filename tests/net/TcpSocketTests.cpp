@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -55,7 +56,7 @@ class LogCapture : public Core::ILogHandler {
 
 struct Event {
   std::string name;
-  std::string text;  // a failure's message, or "offset,size" of a send
+  std::string text;  // a failure's message, or the bytes of a send
 };
 
 // Listens to every event of a socket and keeps what arrived, in order. Declare it before the socket: the
@@ -79,11 +80,14 @@ class EventRecorder {
                               ++m_receives;
                             }),
                             this);
-    socket.AddEventListener(
-        NetEvent::SocketSendData, SocketSendListener::Unique([this](const Bytes&, int offset, int size) {
-          Add(NetEvent::SocketSendData, std::to_string(offset) + "," + std::to_string(size));
-        }),
-        this);
+    socket.AddEventListener(NetEvent::SocketSendData,
+                            SocketSendListener::Unique([this](const Bytes& bytes, int offset, int size) {
+                              // The frame as the event shows it: sends gathered into one write share its
+                              // array.
+                              Add(NetEvent::SocketSendData,
+                                  std::string(bytes.begin() + offset, bytes.begin() + offset + size));
+                            }),
+                            this);
   }
 
   std::vector<Event> Events() {
@@ -218,13 +222,66 @@ TEST_P(TcpSocketFamilyTest, ConnectsSendsInOrderAndReceives) {
   const auto all = events.Events();
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all[1].name, NetEvent::SocketSendData);
-  EXPECT_EQ(all[1].text, "0,5");
-  EXPECT_EQ(all.back().text, "1,6");
+  EXPECT_EQ(all[1].text, std::string("\x00\x00\x27\x10\x00", 5));
+  EXPECT_EQ(all.back().text, std::string(framed.begin() + 1, framed.end() - 1));
   EXPECT_EQ(events.Count(NetEvent::SocketSendData), kEchoes + 2u);
 
   socket.Close();
   EXPECT_EQ(socket.State(), SocketState::StateInit);
   EXPECT_TRUE(WaitFor([&] { return server.Stats().open == 0; }));
+}
+
+// Sends made while the socket is busy with an earlier one go out together, in order: their SocketSendData
+// events show them side by side in one array (before, each was a write of its own).
+TEST_F(TcpSocketTest, SendsMadeWhileBusyAreGatheredInOrder) {
+  auto options = Quiet("127.0.0.1");
+  options.recordFrames = true;
+  GameServer server(options);
+  server.Start();
+  EventRecorder events;
+  TcpSocket socket;
+  events.Attach(socket);
+  std::promise<void> burstQueued;
+  std::shared_future<void> queued = burstQueued.get_future().share();
+  std::mutex mutex;
+  std::vector<std::pair<const std::uint8_t*, int>> sends;  // array and offset of each
+  socket.AddEventListener(NetEvent::SocketSendData,
+                          SocketSendListener::Unique([&](const Bytes& bytes, int offset, int) {
+                            bool first = false;
+                            {
+                              std::lock_guard lock(mutex);
+                              first = sends.empty();
+                              sends.emplace_back(bytes.data(), offset);
+                            }
+                            // Holds the socket busy with the first send until the burst is queued.
+                            if (first) {
+                              EXPECT_EQ(queued.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+                            }
+                          }),
+                          &mutex);
+  Connect(socket, events, server);
+  constexpr int kBurst = 50;
+  const auto echo = [](int i) { return Bytes{static_cast<std::uint8_t>(i)}; };
+  for (int i = 0; i <= kBurst; ++i) {
+    socket.Send(HarlServer::ClientFrameBytes(MsgId::CsEcho, 0, echo(i)));
+    if (i == 0) {
+      ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(mutex);
+        return !sends.empty();
+      }));
+    }
+  }
+  burstQueued.set_value();
+  ASSERT_TRUE(WaitFor([&] { return server.Stats().framesIn == kBurst + 1u; }));
+  const auto frames = server.TakeFrames();
+  for (int i = 0; i <= kBurst; ++i) EXPECT_EQ(frames[i].frame.body, echo(i)) << i;
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(sends.size(), kBurst + 1u);
+  const int frameSize = static_cast<int>(HarlServer::ClientFrameBytes(MsgId::CsEcho, 0, echo(0)).size());
+  for (int i = 1; i <= kBurst; ++i) {
+    EXPECT_EQ(sends[i].first, sends[1].first) << i;
+    EXPECT_EQ(sends[i].second, (i - 1) * frameSize) << i;
+  }
 }
 
 TEST_P(TcpSocketFamilyTest, RefusedConnectReportsAndNeedsCloseBeforeTheNextTry) {
