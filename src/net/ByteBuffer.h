@@ -17,9 +17,13 @@
 // not meaningful afterwards); a text or byte array longer than its u16 count can express throws
 // Engine::ArgumentError before anything is written.
 //
+// The hot reads and writes are inline: a field costs a bounds check and the byte shuffling, the way hand-
+// written code on a byte array does; what fails, grows or decodes text is out of line.
+//
 // Threads: not synchronised; one thread at a time uses a buffer (see the network manager for the hand-over).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,57 +47,125 @@ class ByteBuffer {
   ByteBuffer();
   // Takes the array over as the backing storage (move it in: it is not copied), cursor 0.
   explicit ByteBuffer(std::vector<std::uint8_t> data);
+  // Wraps bytes that `owner` keeps alive (a received frame where it arrived), cursor 0. Writes that fit
+  // change those bytes; one that grows the buffer copies them into an array of its own first.
+  ByteBuffer(std::span<std::uint8_t> bytes, std::shared_ptr<const void> owner);
+  // A copy owns its bytes, also the copy of a wrapping buffer.
+  ByteBuffer(const ByteBuffer& other);
+  ByteBuffer& operator=(const ByteBuffer& other);
+  ByteBuffer(ByteBuffer&& other) noexcept;
+  ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+  ~ByteBuffer() = default;
 
-  // The backing array itself; after growth this is the new array.
-  const std::vector<std::uint8_t>& rawBuffer() const noexcept { return m_data; }
+  // The backing array itself (no copy); after growth this is the new array.
+  std::span<const std::uint8_t> rawBuffer() const noexcept {
+    return {m_bytes, static_cast<std::size_t>(m_size)};
+  }
   // The capacity (the backing array's length), not the number of bytes written.
-  std::int32_t Length() const noexcept { return static_cast<std::int32_t>(m_data.size()); }
+  std::int32_t Length() const noexcept { return m_size; }
   std::int32_t Position() const noexcept { return m_pos; }
   // No validation: a later access outside the array fails.
   void SetPosition(std::int32_t position) noexcept { m_pos = position; }
   // A copy of the bytes before the cursor (the bytes written so far).
   std::vector<std::uint8_t> ToArray() const;
 
-  std::uint8_t ReadByte();
+  std::uint8_t ReadByte() { return m_bytes[Take(1, "ReadByte")]; }
   std::uint8_t ReadUInt8() { return ReadByte(); }
-  std::int8_t ReadInt8();
-  std::uint16_t ReadUShort();
+  std::int8_t ReadInt8() { return static_cast<std::int8_t>(m_bytes[Take(1, "ReadInt8")]); }
+  std::uint16_t ReadUShort() { return Get16(Take(2, "ReadUShort")); }
   std::uint16_t ReadUInt16() { return ReadUShort(); }
-  std::int16_t ReadShort();
+  std::int16_t ReadShort() { return static_cast<std::int16_t>(Get16(Take(2, "ReadShort"))); }
   std::int16_t ReadInt16() { return ReadShort(); }
-  std::int32_t ReadInt32();
-  std::uint32_t ReadUInt32();
-  double ReadDouble();
+  std::int32_t ReadInt32() { return static_cast<std::int32_t>(Get32(Take(4, "ReadInt32"))); }
+  std::uint32_t ReadUInt32() { return Get32(Take(4, "ReadUInt32")); }
+  double ReadDouble() {
+    const std::size_t at = Take(8, "ReadDouble");
+    const std::uint64_t bits = (std::uint64_t{Get32(at)} << 32) | Get32(at + 4);
+    return static_cast<double>(static_cast<std::int64_t>(bits));
+  }
   std::string ReadUTF8();
   std::vector<std::uint8_t> ReadBytes();
   // Stops without error at the end of the array after the first byte; bits beyond 32 are dropped.
-  std::int32_t ReadVarInt();
+  std::int32_t ReadVarInt() {
+    std::uint32_t byte = m_bytes[Take(1, "ReadVarInt")];
+    if ((byte & 0x80) == 0) return static_cast<std::int32_t>(byte);
+    return ReadVarIntRest(byte & 0x7F);
+  }
 
-  void WriteByte(std::uint8_t value);
+  void WriteByte(std::uint8_t value) {
+    const std::size_t at = Room(1, "WriteByte");  // first: it may move the array
+    m_bytes[at] = value;
+  }
   void WriteUInt8(std::uint8_t value) { WriteByte(value); }
   void WriteInt8(std::int8_t value) { WriteByte(static_cast<std::uint8_t>(value)); }
-  void WriteUShort(std::uint16_t value);
+  void WriteUShort(std::uint16_t value) { Put16(Room(2, "WriteUShort"), value); }
   void WriteUInt16(std::uint16_t value) { WriteUShort(value); }
   void WriteShort(std::int16_t value) { WriteUShort(static_cast<std::uint16_t>(value)); }
   void WriteInt16(std::int16_t value) { WriteUShort(static_cast<std::uint16_t>(value)); }
-  void WriteUInt32(std::uint32_t value);
+  void WriteUInt32(std::uint32_t value) { Put32(Room(4, "WriteUInt32"), value); }
   void WriteInt32(std::int32_t value) { WriteUInt32(static_cast<std::uint32_t>(value)); }
   // Truncates toward zero; NaN writes 0 and values beyond the signed 64-bit range write its nearest end.
   void WriteDouble(double value);
   // The text's bytes are written as they stand (taken to be UTF-8).
   void WriteUTF8(std::string_view text);
   void WriteBytes(std::span<const std::uint8_t> bytes);
-  void WriteVarInt(std::int32_t value);
+  void WriteVarInt(std::int32_t value) {
+    auto pattern = static_cast<std::uint32_t>(value);
+    while (pattern >= 0x80) {
+      WriteByte(static_cast<std::uint8_t>((pattern & 0x7F) | 0x80));
+      pattern >>= 7;
+    }
+    WriteByte(static_cast<std::uint8_t>(pattern));
+  }
 
  private:
-  // Makes room for `size` more bytes at the cursor (the growth rule above).
-  void EnsureIncCapacity(std::size_t size);
+  // Whether `size` bytes at the cursor lie inside the array (a negative cursor never does).
+  bool Fits(std::size_t size) const noexcept {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_pos)) + size <=
+           static_cast<std::uint64_t>(m_size);
+  }
   // The index of the first of `size` bytes at the cursor, advancing the cursor past them; throws when any of
   // them lies outside the array.
-  std::size_t Take(std::size_t size, const char* operation);
+  std::size_t Take(std::size_t size, const char* operation) {
+    if (!Fits(size)) [[unlikely]]
+      ThrowOutside(size, operation);
+    const auto at = static_cast<std::size_t>(m_pos);
+    m_pos += static_cast<std::int32_t>(size);
+    return at;
+  }
+  // Take for a write: first makes room by the growth rule when the bytes do not fit.
+  std::size_t Room(std::size_t size, const char* operation) {
+    if (!Fits(size)) [[unlikely]]
+      Grow(size);
+    return Take(size, operation);
+  }
+  std::uint16_t Get16(std::size_t at) const noexcept {
+    return static_cast<std::uint16_t>((m_bytes[at] << 8) | m_bytes[at + 1]);
+  }
+  std::uint32_t Get32(std::size_t at) const noexcept {
+    return (std::uint32_t{m_bytes[at]} << 24) | (std::uint32_t{m_bytes[at + 1]} << 16) |
+           (std::uint32_t{m_bytes[at + 2]} << 8) | std::uint32_t{m_bytes[at + 3]};
+  }
+  void Put16(std::size_t at, std::uint16_t value) noexcept {
+    m_bytes[at] = static_cast<std::uint8_t>(value >> 8);
+    m_bytes[at + 1] = static_cast<std::uint8_t>(value);
+  }
+  void Put32(std::size_t at, std::uint32_t value) noexcept {
+    m_bytes[at] = static_cast<std::uint8_t>(value >> 24);
+    m_bytes[at + 1] = static_cast<std::uint8_t>(value >> 16);
+    m_bytes[at + 2] = static_cast<std::uint8_t>(value >> 8);
+    m_bytes[at + 3] = static_cast<std::uint8_t>(value);
+  }
+  std::int32_t ReadVarIntRest(std::uint32_t result);
+  // The growth rule above (a cursor before the array is left to fail in Take).
+  void Grow(std::size_t size);
+  [[noreturn]] void ThrowOutside(std::size_t size, const char* operation) const;
   void WriteBlock(const std::uint8_t* bytes, std::size_t size, const char* operation);
 
-  std::vector<std::uint8_t> m_data;
+  std::vector<std::uint8_t> m_owned;    // the array, unless the buffer wraps someone else's bytes
+  std::shared_ptr<const void> m_owner;  // keeps wrapped bytes alive
+  std::uint8_t* m_bytes;                // the array: m_owned's, or the wrapped bytes
+  std::int32_t m_size;
   std::int32_t m_pos = 0;
 };
 

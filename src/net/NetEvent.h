@@ -2,6 +2,7 @@
 // The events of TcpSocket, by name, and the listener shape of each (TcpSocket is an EventDispatcher keyed by
 // these names; a listener must have exactly its event's shape).
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ struct NetEvent {
   static inline const std::string SocketDisconnect = "NetSocketDisconnect";
   // The connection is established. No argument.
   static inline const std::string SocketConnect = "NetSocketConnect";
-  // Bytes arrived: the receive array and the count of valid bytes at its start. The array is overwritten
-  // by the next receive, which starts only after the listeners return: copy what you keep.
+  // Bytes arrived: the receive space and the count of valid bytes at its start. The space is overwritten
+  // by the next receive, which starts only after the listeners return: copy what you keep (unless the space
+  // is your own, see TcpSocket::SetReceiveSpace).
   static inline const std::string SocketReceiveData = "NetSocketReceiveData";
   // Just before a send is started: the bytes, the offset and the size being sent.
   static inline const std::string SocketSendData = "NetSocketSendData";
@@ -29,7 +31,7 @@ struct NetEvent {
 
 using SocketFailureListener = Engine::Delegate<void(std::string)>;
 using SocketConnectListener = Engine::Delegate<void()>;
-using SocketReceiveListener = Engine::Delegate<void(const std::vector<std::uint8_t>&, int)>;
+using SocketReceiveListener = Engine::Delegate<void(std::span<const std::uint8_t>, int)>;
 using SocketSendListener = Engine::Delegate<void(const std::vector<std::uint8_t>&, int, int)>;
 
 }  // namespace HarlGame::Network

@@ -82,16 +82,14 @@ void NetManager::SocketReset() {
 void NetManager::AddSocketMessage(std::int32_t key, std::shared_ptr<ByteBuffer> buff) {
   std::lock_guard lock(lockQueueObject);
   // Queued by a script inside the drain: still delivered in this frame, after what the drain holds.
-  if (s_drain != nullptr && s_drainThread == std::this_thread::get_id()) {
-    s_drain->emplace_back(key, std::move(buff));
-  } else {
-    msgQueue.emplace_back(key, std::move(buff));
-  }
+  Network::MessageBatch& into =
+      s_drain != nullptr && s_drainThread == std::this_thread::get_id() ? *s_drain : msgQueue;
+  into.messages.push_back({key, std::move(buff)});
 }
 
 std::size_t NetManager::QueuedCount() {
   std::lock_guard lock(lockQueueObject);
-  return msgQueue.size();
+  return msgQueue.messages.size();
 }
 
 bool NetManager::OnInit() {
@@ -101,6 +99,7 @@ bool NetManager::OnInit() {
   ReleaseSocket();
   socket = std::make_unique<Network::TcpSocket>();
   memStream.Clear();
+  socket->SetReceiveSpace([this] { return memStream.Space(); });
   socket->AddEventListener(NetEvent::SocketReceiveData,
                            Network::SocketReceiveListener::Bind(this, &NetManager::OnReceive), this);
   socket->AddEventListener(NetEvent::SocketConnect,
@@ -155,18 +154,30 @@ void NetManager::Ping() {
   SendMessage(ping);
 }
 
-void NetManager::OnReceive(const std::vector<std::uint8_t>& bytes, int count) {
+void NetManager::OnReceive(std::span<const std::uint8_t> bytes, int count) {
   // The frames of one receive are queued under one lock: taken per frame, the lock bounces between this
   // thread and a drain running at the same time on the main thread.
-  std::vector<Message> frames;
-  memStream.Append(bytes.data(), static_cast<std::size_t>(count),
-                   [&frames](std::int32_t id, std::shared_ptr<ByteBuffer> buffer) {
-                     frames.emplace_back(id, std::move(buffer));
-                   });
-  if (frames.empty()) return;
+  m_received.Clear();
+  const auto cut = [this](std::int32_t id, Network::ReceiveSlab& slab, std::uint32_t offset,
+                          std::uint32_t length) {
+    // The slab is held from its first frame on: the reassembly may move on to another one before these
+    // frames are queued.
+    if (m_received.slabs.empty() || m_received.slabs.back().get() != &slab)
+      m_received.slabs.push_back(slab.shared_from_this());
+    m_received.messages.push_back({id, nullptr, &slab, offset, length});
+  };
+  if (bytes.data() == memStream.Space().data()) {
+    memStream.Received(static_cast<std::size_t>(count), cut);
+  } else {
+    memStream.Append(bytes.data(), static_cast<std::size_t>(count), cut);
+  }
+  if (m_received.messages.empty()) return;
   std::lock_guard lock(lockQueueObject);
-  msgQueue.insert(msgQueue.end(), std::make_move_iterator(frames.begin()),
-                  std::make_move_iterator(frames.end()));
+  msgQueue.messages.insert(msgQueue.messages.end(), std::make_move_iterator(m_received.messages.begin()),
+                           std::make_move_iterator(m_received.messages.end()));
+  for (auto& slab : m_received.slabs) {
+    if (msgQueue.slabs.empty() || msgQueue.slabs.back() != slab) msgQueue.slabs.push_back(std::move(slab));
+  }
 }
 
 void NetManager::OnSocketConnected() {
@@ -210,11 +221,11 @@ Binding::LuaFunction* NetManager::onSocket() {
 void NetManager::OnUpdate() {
   // The scripts run without the queue lock: what they call (OnInit, OnDestroy, SocketReset) waits for the
   // socket's listeners, and those take the lock to queue what arrives meanwhile (for the next frame).
-  std::deque<Message> drain;
-  std::deque<Message>* outer = nullptr;
+  Network::MessageBatch drain;
+  Network::MessageBatch* outer = nullptr;
   {
     std::lock_guard lock(lockQueueObject);
-    drain.swap(msgQueue);
+    drain = std::exchange(msgQueue, std::exchange(s_spare, Network::MessageBatch{}));
     outer = std::exchange(s_drain, &drain);
     s_drainThread = std::this_thread::get_id();
   }
@@ -222,15 +233,34 @@ void NetManager::OnUpdate() {
   const AtScopeEnd endDrain([&] {
     std::lock_guard lock(lockQueueObject);
     s_drain = outer;
-    msgQueue.insert(msgQueue.begin(), std::make_move_iterator(drain.begin()),
-                    std::make_move_iterator(drain.end()));
+    if (drain.delivered < drain.messages.size()) {
+      drain.messages.erase(drain.messages.begin(),
+                           drain.messages.begin() + static_cast<std::ptrdiff_t>(drain.delivered));
+      drain.messages.insert(drain.messages.end(), std::make_move_iterator(msgQueue.messages.begin()),
+                            std::make_move_iterator(msgQueue.messages.end()));
+      drain.slabs.insert(drain.slabs.end(), std::make_move_iterator(msgQueue.slabs.begin()),
+                         std::make_move_iterator(msgQueue.slabs.end()));
+      std::swap(msgQueue, drain);
+    }
+    drain.Clear();
+    if (s_spare.messages.capacity() < drain.messages.capacity()) s_spare = std::move(drain);
   });
+  // Without the script function no script runs in this drain, so none can appear in it either.
+  Binding::LuaFunction* entry = onSocket();
+  if (entry == nullptr) {
+    drain.delivered = drain.messages.size();
+    return;
+  }
   // Only this thread adds to `drain` (a script's AddSocketMessage) or empties it (OnDestroy), so taking from
-  // it needs no lock.
-  while (!drain.empty()) {
-    Message message = std::move(drain.front());
-    drain.pop_front();
-    if (Binding::LuaFunction* entry = onSocket()) entry->Call(message.first, message.second);
+  // it needs no lock; a script may add to it during the call, so nothing refers into it across one.
+  while (drain.delivered < drain.messages.size()) {
+    Network::QueuedMessage& message = drain.messages[drain.delivered++];
+    const std::int32_t key = message.key;
+    std::shared_ptr<ByteBuffer> buffer = message.buffer
+                                             ? std::move(message.buffer)
+                                             : std::make_shared<ByteBuffer>(Network::FrameAssembler::View(
+                                                   *message.slab, message.offset, message.length));
+    entry->Call(key, buffer);
   }
 }
 
@@ -245,8 +275,8 @@ void NetManager::OnDestroy() {
   ReleaseSocket();
   memStream.Clear();
   std::lock_guard lock(lockQueueObject);
-  msgQueue.clear();
-  if (s_drain != nullptr) s_drain->clear();
+  msgQueue.Clear();
+  if (s_drain != nullptr) s_drain->Clear();
 }
 
 }  // namespace HarlGame

@@ -5,15 +5,19 @@
 // one header byte, body). From the server: u16 L (body bytes), u16 id, body. The heartbeat is exactly
 // 00 00 27 10 00, sent on a timer thread every AppConst.heartbeat ms, only while connected.
 //
-// Receiving (I/O thread): the reassembly stream (FrameAssembler.h) cuts whole frames out and they are
-// queued. Connection events become the synthetic messages 101-104 (Protocal.h); the three failures carry
+// Receiving (I/O thread): the socket reads straight into the reassembly's slabs (FrameAssembler.h), which
+// cuts whole frames out as records — key, slab, offset, length — and every receive queues its records under
+// one lock. Connection events become the synthetic messages 101-104 (Protocal.h); the three failures carry
 // their text in the buffer (written with WriteUTF8: set Position to 0, then ReadUTF8).
 //
 // Delivering (main thread, OnUpdate): every message queued when the drain starts, and every one a script
 // queues during it, goes to the script function Network.OnSocket(key, buffer), looked up once and then
-// kept; with no such function the messages are dropped. What arrives from the socket meanwhile waits for
-// the next frame. The scripts run without the queue lock held, so every script-visible call (OnInit,
-// OnDestroy, SocketReset, which wait for the socket's listeners) is safe from inside Network.OnSocket.
+// kept; with no such function the messages are dropped. The drain swaps the whole queue out under the lock
+// and hands each frame over as a ByteBuffer over its bytes in the slab, which the buffer keeps alive: a frame
+// is never copied, and its bytes stay valid while its message is handled and for as long as a script keeps
+// the buffer. What arrives from the socket meanwhile waits for the next frame. The scripts run without the
+// queue lock held, so every script-visible call (OnInit, OnDestroy, SocketReset, which wait for the socket's
+// listeners) is safe from inside Network.OnSocket.
 //
 // Locks: lockQueueObject guards the queue and is only held for moments; lockSendObject serialises sends
 // between the main thread and the heartbeat thread. The socket reports send failures on its own I/O thread
@@ -25,10 +29,10 @@
 // I/O threads.
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -38,14 +42,37 @@
 #include "core/BaseManager.h"
 #include "net/ByteBuffer.h"
 #include "net/FrameAssembler.h"
+#include "net/ReceiveSlab.h"
 #include "net/TcpSocket.h"
 
 namespace HarlGame {
 
+namespace Network {
+
+// A message of the network manager's queue: a buffer (synthetic messages, and what scripts queue), or a
+// received frame's place in its slab, which the batch holding the message keeps alive.
+struct QueuedMessage {
+  std::int32_t key;
+  std::shared_ptr<Network::ByteBuffer> buffer;
+  Network::ReceiveSlab* slab = nullptr;
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+};
+struct MessageBatch {
+  std::vector<QueuedMessage> messages;
+  std::vector<std::shared_ptr<Network::ReceiveSlab>> slabs;
+  std::size_t delivered = 0;  // while a drain runs: the messages before this one have been handed over
+  void Clear() {
+    messages.clear();
+    slabs.clear();
+    delivered = 0;
+  }
+};
+
+}  // namespace Network
+
 class NetManager : public Core::BaseManager<NetManager> {
  public:
-  using Message = std::pair<std::int32_t, std::shared_ptr<Network::ByteBuffer>>;
-
   // Where Network.OnSocket lives: the host points this at the Lua environment.
   static void SetLuaEnvProvider(std::function<Binding::LuaState*()> provider);
 
@@ -72,7 +99,7 @@ class NetManager : public Core::BaseManager<NetManager> {
   static std::size_t QueuedCount();
 
  private:
-  void OnReceive(const std::vector<std::uint8_t>& bytes, int count);
+  void OnReceive(std::span<const std::uint8_t> bytes, int count);
   void OnSocketConnected();
   void OnSocketException(std::string text);
   void OnSocketConnectException(std::string text);
@@ -93,14 +120,17 @@ class NetManager : public Core::BaseManager<NetManager> {
   std::condition_variable m_heartbeatWake;
   bool m_heartbeatStop = false;
 
-  // Reassembly stream; used by OnReceive only (one receive completes at a time).
+  // Reassembly; used by the socket's receives only (one completes at a time), and what one receive cuts.
   Network::FrameAssembler memStream;
+  Network::MessageBatch m_received;
 
   static inline std::recursive_mutex lockQueueObject;
   static inline std::mutex lockSendObject;
-  static inline std::deque<Message> msgQueue;
+  static inline Network::MessageBatch msgQueue;
+  // An emptied batch kept for its capacity, so that a steady stream allocates no queue (guarded too).
+  static inline Network::MessageBatch s_spare;
   // The running drain's messages and the thread that runs it (guarded by lockQueueObject).
-  static inline std::deque<Message>* s_drain = nullptr;
+  static inline Network::MessageBatch* s_drain = nullptr;
   static inline std::thread::id s_drainThread;
   static inline Binding::LuaFunction _onSocket;
   static inline std::function<Binding::LuaState*()> s_luaEnv;

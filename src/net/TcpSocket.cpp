@@ -310,8 +310,10 @@ void TcpSocket::OnConnected(const Token& token, std::size_t attempt) {
 }
 
 void TcpSocket::StartRead(const Token& token) {
+  m_reading = m_receiveSpace ? m_receiveSpace() : std::span<std::uint8_t>(m_byteBuffer);
+  if (m_reading.size() > static_cast<std::size_t>(MAX_READ)) m_reading = m_reading.first(MAX_READ);
   token->socket.async_read_some(
-      asio::buffer(m_byteBuffer),
+      asio::buffer(m_reading.data(), m_reading.size()),
       asio::bind_executor(m_io->strand,
                           [this, token](std::error_code ec, std::size_t n) { OnRead(token, ec, n); }));
 }
@@ -330,8 +332,8 @@ void TcpSocket::OnRead(const Token& token, std::error_code error, std::size_t co
     return;
   }
   try {
-    DispatchEvent<const std::vector<std::uint8_t>&, int>(NetEvent::SocketReceiveData, m_byteBuffer,
-                                                         static_cast<int>(count));
+    DispatchEvent<std::span<const std::uint8_t>, int>(NetEvent::SocketReceiveData, m_reading,
+                                                      static_cast<int>(count));
   } catch (const std::exception& e) {
     RiseSocketException(token, NetEvent::SocketExceptionRead, SocketError::SocketError, e.what());
     return;

@@ -83,6 +83,13 @@ class TcpSocket : public Core::EventDispatcher<std::string> {
   // Shuts the connection down and returns to StateInit; any state, any thread. A barrier (see above).
   void Close();
 
+  // Where receives land instead of the socket's own MAX_READ array: called on the I/O strand before each
+  // receive, for at most MAX_READ bytes; the span must stay valid until that receive's SocketReceiveData
+  // listeners have returned. Set it before the first connect (the network manager reads straight into its
+  // reassembly slabs so).
+  using ReceiveSpace = std::function<std::span<std::uint8_t>()>;
+  void SetReceiveSpace(ReceiveSpace space) { m_receiveSpace = std::move(space); }
+
   // The send-queue limit for connections made from now on.
   void SetSendQueueLimit(std::size_t bytes) { m_sendQueueLimit = bytes; }
 
@@ -131,7 +138,9 @@ class TcpSocket : public Core::EventDispatcher<std::string> {
   Token m_socket;    // the live connection; none before the first connect and after Close
   std::atomic<SocketState> m_state{SocketState::StateInit};
   std::atomic<std::size_t> m_sendQueueLimit{kDefaultSendQueueLimit};
-  std::vector<std::uint8_t> m_byteBuffer;  // MAX_READ bytes, reused by every receive
+  std::vector<std::uint8_t> m_byteBuffer;  // MAX_READ bytes, reused by every receive without a ReceiveSpace
+  ReceiveSpace m_receiveSpace;
+  std::span<std::uint8_t> m_reading;  // where the outstanding receive lands (strand only)
 };
 
 }  // namespace HarlGame::Network

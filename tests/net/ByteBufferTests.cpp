@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string Hex(const Bytes& bytes) {
+std::string Hex(std::span<const std::uint8_t> bytes) {
   std::string out;
   for (std::uint8_t b : bytes) out += fmt::format("{}{:02X}", out.empty() ? "" : " ", b);
   return out;
@@ -237,7 +239,7 @@ TEST(ByteBufferTest, NewBufferIsThirtyTwoZeroBytes) {
   EXPECT_EQ(buffer.Length(), 32);
   EXPECT_EQ(buffer.Position(), 0);
   EXPECT_TRUE(buffer.ToArray().empty());
-  EXPECT_EQ(buffer.rawBuffer(), Bytes(32, 0));
+  EXPECT_EQ(Hex(buffer.rawBuffer()), Hex(Bytes(32, 0)));
   EXPECT_TRUE(ByteBuffer::IsBigEndian);
 }
 
@@ -272,6 +274,35 @@ TEST(ByteBufferTest, WrapsReceivedBytesWithoutCopying) {
   EXPECT_EQ(buffer.Length(), 3);
   EXPECT_EQ(buffer.ReadShort(), 101);
   EXPECT_EQ(buffer.Position(), 2);
+}
+
+// A buffer over bytes that another owner keeps (a received frame where it arrived): reads and writes that
+// fit use those bytes, a growing write moves to an array of its own, and a copy never shares them.
+TEST(ByteBufferTest, WrapsBytesKeptByAnOwner) {
+  auto storage = std::make_shared<Bytes>(Bytes{0xEE, 0x03, 0xE9, 0x00, 0x07, 0xEE});
+  ByteBuffer buffer(std::span<std::uint8_t>(*storage).subspan(1, 4), storage);
+  EXPECT_EQ(storage.use_count(), 2);
+  EXPECT_EQ(buffer.Length(), 4);
+  EXPECT_EQ(buffer.rawBuffer().data(), storage->data() + 1);
+  EXPECT_EQ(buffer.ReadShort(), 1001);
+  buffer.WriteUShort(0x0102);
+  EXPECT_EQ(Hex(*storage), "EE 03 E9 01 02 EE");
+  EXPECT_THROW(buffer.ReadByte(), Engine::OutOfRangeError);  // the owner's bytes beyond the view are not its
+
+  ByteBuffer copy(buffer);
+  copy.SetPosition(0);
+  copy.WriteByte(0x55);
+  EXPECT_EQ(Hex(*storage), "EE 03 E9 01 02 EE");
+  EXPECT_EQ(Hex(copy.rawBuffer()), "55 E9 01 02");
+
+  buffer.WriteByte(0x09);  // past the view: grows into its own array and lets the owner go
+  EXPECT_EQ(storage.use_count(), 1);
+  EXPECT_EQ(buffer.Length(), 4 + 1 + 1024);
+  EXPECT_EQ(Hex(buffer.ToArray()), "03 E9 01 02 09");
+  EXPECT_EQ(Hex(*storage), "EE 03 E9 01 02 EE");
+
+  ByteBuffer moved(std::move(copy));
+  EXPECT_EQ(Hex(moved.rawBuffer()), "55 E9 01 02");
 }
 
 TEST(ByteBufferTest, WritesOverwriteAtTheCursor) {

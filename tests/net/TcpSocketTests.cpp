@@ -72,14 +72,15 @@ class EventRecorder {
     socket.AddEventListener(NetEvent::SocketConnect,
                             SocketConnectListener::Unique([this] { Add(NetEvent::SocketConnect, ""); }),
                             this);
-    socket.AddEventListener(NetEvent::SocketReceiveData,
-                            SocketReceiveListener::Unique([this](const Bytes& bytes, int count) {
-                              EXPECT_EQ(bytes.size(), static_cast<std::size_t>(TcpSocket::MAX_READ));
-                              std::lock_guard lock(m_mutex);
-                              m_received.insert(m_received.end(), bytes.begin(), bytes.begin() + count);
-                              ++m_receives;
-                            }),
-                            this);
+    socket.AddEventListener(
+        NetEvent::SocketReceiveData,
+        SocketReceiveListener::Unique([this](std::span<const std::uint8_t> bytes, int count) {
+          EXPECT_EQ(bytes.size(), static_cast<std::size_t>(TcpSocket::MAX_READ));
+          std::lock_guard lock(m_mutex);
+          m_received.insert(m_received.end(), bytes.begin(), bytes.begin() + count);
+          ++m_receives;
+        }),
+        this);
     socket.AddEventListener(NetEvent::SocketSendData,
                             SocketSendListener::Unique([this](const Bytes& bytes, int offset, int size) {
                               // The frame as the event shows it: sends gathered into one write share its
@@ -426,9 +427,9 @@ TEST_F(TcpSocketTest, ListenerFailureIsReportedAsAReadFailure) {
   EventRecorder events;
   TcpSocket socket;
   events.Attach(socket);
-  socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([](const Bytes&, int) {
-                            throw std::runtime_error("boom");
-                          }));
+  socket.AddEventListener(NetEvent::SocketReceiveData,
+                          SocketReceiveListener::Unique(
+                              [](std::span<const std::uint8_t>, int) { throw std::runtime_error("boom"); }));
   Connect(socket, events, server);
   server.Push(MsgId::ScPush, {1});
   EXPECT_EQ(events.WaitForText(NetEvent::SocketExceptionRead),
@@ -446,7 +447,8 @@ TEST_F(TcpSocketTest, CloseRacingReceivesRaisesNothingLate) {
   EventRecorder events;
   TcpSocket socket;
   events.Attach(socket);
-  socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([&](const Bytes&, int) {
+  socket.AddEventListener(NetEvent::SocketReceiveData,
+                          SocketReceiveListener::Unique([&](std::span<const std::uint8_t>, int) {
                             if (closed.load()) ++lateReceives;
                           }));
 
@@ -487,7 +489,8 @@ TEST_F(TcpSocketTest, CloseWaitsForTheListenerThatIsRunning) {
   EventRecorder events;
   TcpSocket socket;
   events.Attach(socket);
-  socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([&](const Bytes&, int) {
+  socket.AddEventListener(NetEvent::SocketReceiveData,
+                          SocketReceiveListener::Unique([&](std::span<const std::uint8_t>, int) {
                             std::unique_lock lock(mutex);
                             if (entered) return;
                             entered = inListener = true;
@@ -514,7 +517,8 @@ TEST_F(TcpSocketTest, CloseFromInsideAReceiveListener) {
   EventRecorder events;
   TcpSocket socket;
   events.Attach(socket);
-  socket.AddEventListener(NetEvent::SocketReceiveData, SocketReceiveListener::Unique([&](const Bytes&, int) {
+  socket.AddEventListener(NetEvent::SocketReceiveData,
+                          SocketReceiveListener::Unique([&](std::span<const std::uint8_t>, int) {
                             if (++receives == 1) socket.Close();
                           }));
   Connect(socket, events, server);
