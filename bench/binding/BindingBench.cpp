@@ -2,15 +2,12 @@
 //
 // Each Lua-side case runs a loop of kCalls operations in a precompiled chunk; the loop itself costs the
 // same on both sides, so besides the plain ratio the net ratio (the empty loop's time taken off both) is
-// printed. Cases run interleaved, several times, and each keeps its fastest run: the least disturbed by
-// whatever else the machine is doing. The references are what a careful hand-written binding does:
-// luaL_checkudata on self, the methods table as __index (a key compare in an __index function where there are
-// properties), a weak cache table so that an engine object keeps one userdata, lua_pcall with a traceback
-// handler.
-#include <algorithm>
-#include <cstdio>
+// printed (by the shared ratio reporter). Cases run interleaved, several times, and each keeps its fastest
+// run: the least disturbed by whatever else the machine is doing. The references are what a careful
+// hand-written binding does: luaL_checkudata on self, the methods table as __index (a key compare in an
+// __index function where there are properties), a weak cache table so that an engine object keeps one
+// userdata, lua_pcall with a traceback handler.
 #include <cstring>
-#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,6 +19,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "support/RatioReporter.h"
 
 namespace {
 
@@ -312,50 +310,6 @@ BENCHMARK(EngineObjectBinding)->Name("ReturnEngineObject/Binding");
 BENCHMARK(CallLuaReference)->Name("CallLua/Reference");
 BENCHMARK(CallLuaBinding)->Name("CallLua/Binding");
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const auto [it, added] = m_times.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
-      if (!added) it->second = std::min(it->second, run.GetAdjustedRealTime());
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios() const {
-    const auto time = [this](const std::string& name) {
-      const auto it = m_times.find(name);
-      return it == m_times.end() ? 0.0 : it->second;
-    };
-    const double loop = time("EmptyLoop");
-    std::printf(
-        "\nbinding / hand-written reference, same run, fastest of the repetitions (net: the empty Lua loop\n"
-        "taken off both):\n");
-    std::printf("  %-20s %8s %8s   %s\n", "case", "ratio", "net", "aim");
-    const struct {
-      const char* name;
-      const char* aim;
-      bool luaLoop;
-    } cases[] = {
-        {"StaticCall", "1.5x", true},         {"MethodCall", "1.5x", true},
-        {"PropertyGetSet", "2.5x", true},     {"InheritedCall", "1.5x", true},
-        {"ReturnEngineObject", "1.5x", true}, {"CallLua", "1.2x", false},
-    };
-    for (const auto& c : cases) {
-      const double binding = time(std::string(c.name) + "/Binding");
-      const double reference = time(std::string(c.name) + "/Reference");
-      if (binding <= 0 || reference <= 0) continue;
-      const double net =
-          c.luaLoop && reference > loop ? (binding - loop) / (reference - loop) : binding / reference;
-      std::printf("  %-20s %7.2fx %7.2fx   within %s\n", c.name, binding / reference, net, c.aim);
-    }
-  }
-
- private:
-  std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -370,9 +324,19 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   World world;
   g_world = &world;
-  RatioReporter reporter;
+  BenchSupport::RatioReporter reporter;
+  reporter.KeepFastest();
+  // Every case but CallLua runs inside the same Lua loop as EmptyLoop.
+  reporter.SubtractBaseline(
+      "EmptyLoop", {"StaticCall", "MethodCall", "PropertyGetSet", "InheritedCall", "ReturnEngineObject"});
+  for (const char* group : {"StaticCall", "MethodCall", "InheritedCall", "ReturnEngineObject"})
+    reporter.SetAim(group, "1.5x");
+  reporter.SetAim("PropertyGetSet", "2.5x");
+  reporter.SetAim("CallLua", "1.2x");
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatios(
+      "binding / hand-written reference, same run, fastest of the repetitions (net: the empty Lua loop taken "
+      "off both):");
   benchmark::Shutdown();
   return 0;
 }

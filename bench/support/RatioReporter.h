@@ -3,7 +3,12 @@
 // a case "Group/Variant/args" is measured against "Group/Reference/args", whatever the iterations,
 // repetitions or time measured of either, and a case without one says "no reference". A case's time is the
 // median of its repetitions when there are several, otherwise its one run, in seconds per iteration whatever
-// unit it is reported in.
+// unit it is reported in, or, once KeepFastest is set, the fastest of its runs (the least disturbed by the
+// rest of the machine, for cases that run interleaved).
+//
+// Where every case of a group runs inside the same harness loop (a Lua loop, say), SubtractBaseline adds a
+// net ratio: the baseline case's time (the empty loop) taken off both sides. SetAim prints a group's aim
+// beside its ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,18 +16,31 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BenchSupport {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  void KeepFastest() { m_fastest = true; }
+  // For the cases of `groups`, also the ratio with the time of case `baseline` taken off both sides.
+  void SubtractBaseline(std::string baseline, std::set<std::string> groups) {
+    m_baseline = std::move(baseline);
+    m_netGroups = std::move(groups);
+  }
+  void SetAim(const std::string& group, std::string aim) { m_aims[group] = std::move(aim); }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       const std::string name = CaseName(run.run_name);
       const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+      if (m_fastest) {
+        if (run.run_type != Run::RT_Iteration) continue;
+        const auto [it, added] = m_seconds.emplace(name, seconds);
+        if (!added) it->second = std::min(it->second, seconds);
+      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         m_seconds[name] = seconds;
         m_fromMedian.insert(name);
       } else if (run.run_type == Run::RT_Iteration && m_fromMedian.count(name) == 0) {
@@ -43,14 +61,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (first == std::string::npos) continue;
       const std::size_t second = std::min(name.find('/', first + 1), name.size());
       if (name.compare(first + 1, second - first - 1, "Reference") == 0) continue;
-      const auto reference = m_seconds.find(name.substr(0, first) + "/Reference" + name.substr(second));
+      const std::string group = name.substr(0, first);
+      const auto reference = m_seconds.find(group + "/Reference" + name.substr(second));
       char line[256];
       if (reference == m_seconds.end() || reference->second <= 0) {
         std::snprintf(line, sizeof line, "  %-44s %10s", name.c_str(), "no reference");
-      } else {
-        std::snprintf(line, sizeof line, "  %-44s %9.5gx", name.c_str(), time / reference->second);
+        lines.emplace_back(line);
+        continue;
       }
-      lines.emplace_back(line);
+      std::snprintf(line, sizeof line, "  %-44s %9.5gx", name.c_str(), time / reference->second);
+      std::string text = line;
+      const auto baseline = m_seconds.find(m_baseline);
+      if (m_netGroups.count(group) != 0 && baseline != m_seconds.end() &&
+          reference->second > baseline->second) {
+        std::snprintf(line, sizeof line, "   net %9.5gx",
+                      (time - baseline->second) / (reference->second - baseline->second));
+        text += line;
+      }
+      if (const auto aim = m_aims.find(group); aim != m_aims.end()) text += "   aim " + aim->second;
+      lines.push_back(std::move(text));
     }
     return lines;
   }
@@ -71,6 +100,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, double> m_seconds;
   std::set<std::string> m_fromMedian;
+  bool m_fastest = false;
+  std::string m_baseline;
+  std::set<std::string> m_netGroups;
+  std::map<std::string, std::string> m_aims;
 };
 
 }  // namespace BenchSupport

@@ -43,4 +43,33 @@ TEST(RatioReporterTest, PairsCasesWhateverTheirRepetitionsAndNamesThoseWithoutRe
                           MatchesRegex(" *Upload/Fast +no reference")));
 }
 
+Run Iteration(const std::string& function, double seconds) {
+  Run run = Timed(function, "", seconds);
+  run.run_name.repetitions = "repeats:3";
+  return run;
+}
+
+// Interleaved cases keep their fastest run; a net ratio takes the empty loop off both sides where asked.
+TEST(RatioReporterTest, FastestRunsNetOfTheBaselineAndAims) {
+  BenchSupport::RatioReporter reporter;
+  std::ostringstream console;
+  reporter.SetOutputStream(&console);
+  reporter.SetErrorStream(&console);
+  reporter.KeepFastest();
+  reporter.SubtractBaseline("EmptyLoop", {"MethodCall"});
+  reporter.SetAim("MethodCall", "1.5x");
+  reporter.ReportRuns({Iteration("EmptyLoop", 1.0), Iteration("EmptyLoop", 2.0),
+                       Iteration("MethodCall/Reference", 3.0), Iteration("MethodCall/Reference", 5.0),
+                       Iteration("MethodCall/Binding", 6.0), Iteration("MethodCall/Binding", 5.0),
+                       Timed("MethodCall/Binding", "repeats:3", 0.5),  // an aggregate: not a run
+                       Iteration("CallLua/Reference", 2.0), Iteration("CallLua/Binding", 3.0),
+                       Iteration("Orphan/Binding", 1.0)});
+  using ::testing::ElementsAre;
+  using ::testing::MatchesRegex;
+  EXPECT_THAT(reporter.RatioLines(),
+              ElementsAre(MatchesRegex(" *CallLua/Binding +1\\.5x"),
+                          MatchesRegex(" *MethodCall/Binding +1\\.6667x +net +2x +aim 1\\.5x"),
+                          MatchesRegex(" *Orphan/Binding +no reference")));
+}
+
 }  // namespace
