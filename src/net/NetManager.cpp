@@ -236,6 +236,7 @@ void NetManager::OnUpdate() {
     if (drain.delivered < drain.messages.size()) {
       drain.messages.erase(drain.messages.begin(),
                            drain.messages.begin() + static_cast<std::ptrdiff_t>(drain.delivered));
+      drain.delivered = 0;
       drain.messages.insert(drain.messages.end(), std::make_move_iterator(msgQueue.messages.begin()),
                             std::make_move_iterator(msgQueue.messages.end()));
       drain.slabs.insert(drain.slabs.end(), std::make_move_iterator(msgQueue.slabs.begin()),

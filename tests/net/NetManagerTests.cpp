@@ -284,6 +284,63 @@ TEST_F(NetManagerTest, AScriptErrorLeavesTheRestQueued) {
   EXPECT_EQ(NetManager::QueuedCount(), 1u);
 }
 
+// Frames are handed over as buffers over the bytes where they arrived. A buffer a script keeps still reads
+// its own frame after many slabs' worth of later frames; a script error puts the received frames not yet
+// delivered back, in order and with their bytes.
+TEST_F(NetManagerTest, ReceivedFramesKeepTheirBytesWhileScriptsHoldThem) {
+  RawServer server;
+  Start(false);
+  lua.Run(R"(
+    kept, seen, failOn = {}, 0, -1
+    Network = {}
+    function Network.OnSocket(key, buffer)
+      if key ~= 1001 then return end
+      local n = buffer:ReadInt32()
+      if n == failOn then failOn = -1 error('bad message') end
+      seen = n
+      if n % 500 == 0 then kept[#kept + 1] = buffer end
+    end
+    function Check()
+      for i, buffer in ipairs(kept) do
+        buffer.Position = 2
+        local n = buffer:ReadInt32()
+        if n ~= (i - 1) * 500 or buffer:ReadUTF8() ~= string.rep(string.char(65 + n % 26), 90) then
+          return "kept buffer " .. i .. " reads " .. n
+        end
+      end
+      return #kept
+    end
+  )",
+          "keeper");
+  Connect("127.0.0.1", server.Port());
+  server.Accept();
+  constexpr int kFrames = 4000;  // about 400 KB: several slabs
+  Bytes stream;
+  for (int n = 0; n < kFrames; ++n) {
+    HarlGame::Network::ByteBuffer body;
+    body.WriteInt32(n);
+    body.WriteUTF8(std::string(90, static_cast<char>('A' + n % 26)));
+    const auto written = body.ToArray();
+    const std::size_t size = written.size();
+    stream.insert(stream.end(),
+                  {static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size), 0x03, 0xE9});
+    stream.insert(stream.end(), written.begin(), written.end());
+  }
+  lua.Run("failOn = 2999", "arm");
+  server.Write(stream);
+  bool failed = false;
+  ASSERT_TRUE(WaitFor([&] {
+    try {
+      net.OnUpdate();
+    } catch (const Binding::LuaError&) {
+      failed = true;
+    }
+    return lua.Run<int>("return seen", "seen") == kFrames - 1;
+  }));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(lua.Run<std::string>("return tostring(Check())", "check"), std::to_string(kFrames / 500));
+}
+
 TEST_F(NetManagerTest, ANewConnectionStartsWithAnEmptyReassemblyStream) {
   RawServer server;
   Start();
