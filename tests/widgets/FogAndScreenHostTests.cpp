@@ -80,4 +80,27 @@ TEST_F(FogAndScreenHostTest, FogAlphasFollowTheRadiiAndAProgressivePassUploadsOn
   }
 }
 
+TEST_F(FogAndScreenHostTest, AnImageCoversTheCanvasAndTheFollowerNamesWhatIsMissingInOrder) {
+  const std::string output = Run("screen.lua", 5);
+  EXPECT_EQ(Numbers(output, "canvas"), (std::vector<float>{1920, 1080})) << output;
+  EXPECT_EQ(Numbers(output, "scaled"), (std::vector<float>{2160, 1080})) << output;
+  // Each StartFollow writes exactly the first missing piece's message: scene camera, UI camera, parent.
+  const std::string expected =
+      "no camera, no parent\n[error] 场景摄像机没有赋值\n"
+      "no scene camera\n[error] 场景摄像机没有赋值\n"
+      "no UI camera\n[error] UI摄像机没有赋值\n"
+      "no parent\n[error] 父类Trans没有赋值\n"
+      "following false\n";
+  EXPECT_NE(output.find(expected), std::string::npos) << output;
+}
+
+TEST_F(FogAndScreenHostTest, ABlurOf801By601SnapshotsAt400By300AndStepsAt200By150) {
+  const std::string output = Run("blur.lua", 3, "--render headless");
+  EXPECT_NE(output.find("before nil"), std::string::npos) << output;
+  EXPECT_EQ(Numbers(output, "snapshot"), (std::vector<float>{400, 300})) << output;
+  EXPECT_EQ(Numbers(output, "steps"), (std::vector<float>{200, 150})) << output;
+  EXPECT_EQ(Numbers(output, "color"), (std::vector<float>{0.6f, 0.6f, 0.6f, 1.0f})) << output;
+  EXPECT_NE(output.find("same true"), std::string::npos) << output;
+}
+
 }  // namespace
