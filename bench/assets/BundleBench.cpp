@@ -73,7 +73,7 @@ const BenchBundle& Bundle() {
       std::ofstream(src / "Big/Filler.bytes", std::ios::binary)
           .write(reinterpret_cast<const char*>(filler.data()), static_cast<std::streamsize>(filler.size()));
       std::ofstream(src / "Big/Small.txt", std::ios::binary) << kSmallText;
-      HarlPack::BuildBundles({src, out, "Linux", true, true});
+      HarlPack::BuildBundles({src, out, "Linux", true, true, {}});
       fs::remove_all(src);
     }
     result.size = fs::file_size(result.path);

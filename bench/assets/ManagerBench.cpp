@@ -78,7 +78,7 @@ fs::path BuiltFolder() {
       if (level > 0) std::ofstream(folder / ".bundledeps") << ObjectPath(chain, level - 1) << "\n";
     }
   }
-  HarlPack::BuildBundles({src, root / "Linux", "Linux", true, true});
+  HarlPack::BuildBundles({src, root / "Linux", "Linux", true, true, {}});
   fs::remove_all(src);
   return root;
 }

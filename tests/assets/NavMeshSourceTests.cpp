@@ -48,6 +48,22 @@ TEST_F(NavMeshSourceTest, ASceneAndInlineMeshesBakeIntoOneLoadableMesh) {
   EXPECT_FALSE(Engine::Nav::NavMesh::CalculatePath({1, 0, 2}, {18, 0, 2}));  // past the scene's square
 }
 
+TEST_F(NavMeshSourceTest, AChangedSceneRebakesTheMeshOfAnotherFolderThatNamesIt) {
+  const auto scene = [](int x) {
+    return std::string(R"({"roots": [{"name": "Floor", "position": [)") + std::to_string(x) +
+           R"(, 0, 0], "components": [{"type": "WalkableMesh", "properties": {)" + kSquare + "}}]}]}";
+  };
+  WriteText(folder.src / "Scenes/Battle.scene", scene(0));
+  WriteText(folder.src / "Levels/Ground.navmesh", R"({"scene": "../Scenes/Battle.scene"})");
+  Build(folder);
+  Build(folder);
+  EXPECT_FALSE(folder.Find("levels.abd")->rebuilt);
+  WriteText(folder.src / "Scenes/Battle.scene", scene(20));
+  Build(folder);
+  EXPECT_TRUE(folder.Find("levels.abd")->rebuilt);
+  EXPECT_TRUE(folder.Find("scenes.abd")->rebuilt);
+}
+
 TEST_F(NavMeshSourceTest, BadSourcesAreRefusedWithTheFileNamed) {
   WriteText(folder.src / "Levels/Ground.navmesh",
             R"({"meshes": [{"vertices": [[0, 0, 0], [0, 0, 4]], "triangles": [0, 1, 2]}]})");

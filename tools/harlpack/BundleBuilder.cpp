@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "BuildState.h"
 #include "BundleSources.h"
 #include "assets/AssetBundleMD5Infos.h"
 #include "assets/BundlePathRule.h"
@@ -33,9 +34,14 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr const char* kDependencyFile = ".bundledeps";
 constexpr const char* kSpritesExtension = ".sprites";
 
+struct SourceFile {
+  fs::path relative;
+  std::optional<fs::path> sprites;  // the sidecar of a .png, relative too
+};
+
 struct PendingBundle {
   std::string plainName;
-  std::vector<Engine::BundleFormat::AssetSource> assets;
+  std::vector<SourceFile> sources;          // in path order
   std::set<std::string> dependencyFolders;  // folders whose .bundledeps apply (relative, generic form)
   std::vector<std::string> directDependencies;
 };
@@ -90,6 +96,68 @@ Bytes LeadingBytes(const std::string& bundleName, std::uint32_t count) {
   return bytes;
 }
 
+// The MD5 of what the bundle is made from: each input's path and content, in order.
+std::string Fingerprint(const fs::path& sourceDir, const PendingBundle& bundle) {
+  std::vector<fs::path> inputs;
+  for (const SourceFile& source : bundle.sources) {
+    inputs.push_back(source.relative);
+    if (source.sprites) inputs.push_back(*source.sprites);
+    for (const fs::path& extra : ExtraInputs(sourceDir / source.relative)) {
+      inputs.push_back(extra.lexically_relative(sourceDir));
+    }
+  }
+  Engine::Md5 digest;
+  auto add = [&digest](const std::string& text) {
+    digest.Update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  };
+  for (const fs::path& input : inputs) {
+    add(input.generic_string());
+    add(std::string(1, '\0'));
+    Engine::Md5 content;
+    std::ifstream in(sourceDir / input, std::ios::binary);
+    std::vector<char> chunk(1 << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+      content.Update(
+          {reinterpret_cast<const std::uint8_t*>(chunk.data()), static_cast<std::size_t>(in.gcount())});
+    }
+    add(in.bad() ? std::string("unreadable") : content.Finish().ToString());
+    add("\n");
+  }
+  return digest.Finish().ToString();
+}
+
+Engine::BundleFormat::AssetSource Convert(const fs::path& sourceDir, const PendingBundle& bundle,
+                                          const SourceFile& source,
+                                          const std::vector<Engine::BundleFormat::AssetSource>& earlier) {
+  const fs::path file = sourceDir / source.relative;
+  std::optional<fs::path> sprites;
+  if (source.sprites) sprites = sourceDir / *source.sprites;
+  auto asset = ConvertSource(file, sprites);
+  if (asset.name.size() > 0xFFFF)
+    throw std::runtime_error(file.generic_string() + ": the file name is too long");
+  for (const auto& other : earlier) {
+    if (Engine::Ascii::EqualsIgnoreCase(other.name, asset.name)) {
+      throw std::runtime_error(
+          fmt::format("{}: the bundle {} already holds an asset named {} (names ignore case)",
+                      file.generic_string(), bundle.plainName, other.name));
+    }
+  }
+  return asset;
+}
+
+void RemoveStaleFiles(const fs::path& outputDir, const std::optional<BuildState>& previous,
+                      const std::set<std::string>& current, std::vector<std::string>& removed) {
+  if (!previous) return;
+  std::set<std::string> stale;
+  for (const auto& [plain, bundle] : previous->bundles) stale.insert(bundle.name);
+  stale.insert(previous->manifest);
+  for (const std::string& name : stale) {
+    if (current.contains(name)) continue;
+    std::error_code error;
+    if (fs::remove(outputDir / name, error)) removed.push_back(name);
+  }
+}
+
 }  // namespace
 
 BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
@@ -124,28 +192,17 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     if (!IsAssetExtension(relative.extension().string())) {
       throw std::runtime_error(file.generic_string() + ": has an extension the bundle builder does not know");
     }
-    std::optional<fs::path> sprites;
+    SourceFile source{relative, std::nullopt};
     if (relative.extension() == ".png") {
       fs::path sidecar = relative;
       sidecar.replace_extension(kSpritesExtension);
-      if (spriteFiles.erase(sidecar) != 0) sprites = options.sourceDir / sidecar;
+      if (spriteFiles.erase(sidecar) != 0) source.sprites = sidecar;
     }
     const std::string resourcePath = ResourcePath(relative);
     const auto location = BundlePathRule::GetAssetBundleByPath(resourcePath, false);
-    auto asset = ConvertSource(file, sprites);
-    if (asset.name.size() > 0xFFFF)
-      throw std::runtime_error(file.generic_string() + ": the file name is too long");
-
     PendingBundle& bundle = bundles[location.bundleName];
     bundle.plainName = location.bundleName;
-    for (const auto& other : bundle.assets) {
-      if (Engine::Ascii::EqualsIgnoreCase(other.name, asset.name)) {
-        throw std::runtime_error(
-            fmt::format("{}: the bundle {} already holds an asset named {} (names ignore case)",
-                        file.generic_string(), location.bundleName, other.name));
-      }
-    }
-    bundle.assets.push_back(std::move(asset));
+    bundle.sources.push_back(std::move(source));
     bundle.dependencyFolders.insert(relative.parent_path().generic_string());
     bundleOfResource.emplace(resourcePath, location.bundleName);
   }
@@ -153,7 +210,6 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     throw std::runtime_error((options.sourceDir / *spriteFiles.begin()).generic_string() +
                              ": describes the sprites of a .png that does not exist");
   }
-
   // Declared dependencies, in file order.
   for (auto& [name, bundle] : bundles) {
     for (const std::string& folder : bundle.dependencyFolders) {
@@ -207,6 +263,28 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     return options.hashNames ? Utility::abNameEncrypt(plain) : plain;
   };
 
+  // Which bundles must be converted: those whose inputs differ from the last build's, or whose file is gone.
+  const std::string settings =
+      fmt::format("hashNames={} leadingBytes={}", options.hashNames, options.leadingBytes);
+  std::optional<BuildState> previous = ReadBuildState(options.outputDir);
+  BuildState state{settings, options.platform, {}};
+  std::map<std::string, std::string> fingerprints;
+  std::size_t toConvert = 0;
+  for (const auto& [plain, bundle] : bundles) {
+    fingerprints[plain] = Fingerprint(options.sourceDir, bundle);
+    const BuildStateBundle* last = nullptr;
+    if (previous && previous->settings == settings) {
+      if (auto found = previous->bundles.find(plain); found != previous->bundles.end()) last = &found->second;
+    }
+    std::error_code error;
+    if (last != nullptr && last->inputs == fingerprints[plain] && last->name == finalName(plain) &&
+        fs::file_size(options.outputDir / last->name, error) == last->fileSize && !error) {
+      state.bundles.emplace(plain, *last);
+    } else {
+      ++toConvert;
+    }
+  }
+
   BundleBuildResult result;
   Payloads::ManifestData manifest;
   HarlGame::AssetBundles::AssetBundleMD5Infos checksums;
@@ -215,6 +293,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
     Bytes bytes;
   };
   std::vector<Output> outputs;
+  std::size_t converted = 0;
   for (const auto& [plain, bundle] : bundles) {
     BuiltBundle built;
     built.name = finalName(plain);
@@ -223,40 +302,63 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
       throw std::runtime_error("the bundle " + plain + " would have the manifest bundle's name " +
                                options.platform);
     }
-    for (const auto& asset : bundle.assets) built.assets.push_back(asset.name);
     for (const std::string& dep : allDependencies.at(plain)) built.dependencies.push_back(finalName(dep));
 
-    const Bytes content = Engine::BundleFormat::WriteBundle(bundle.assets);
-    built.leadingBytes =
-        options.leadingBytes ? static_cast<std::uint32_t>(Utility::LeadingByteCount(built.name)) : 0;
-    Bytes file = LeadingBytes(built.name, built.leadingBytes);
-    file.insert(file.end(), content.begin(), content.end());
-    built.fileSize = file.size();
-    built.md5 = Engine::Md5::Digest(file).ToString();
-    if (built.fileSize > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-      throw std::runtime_error("the bundle " + plain + " is larger than a checksum list can record");
+    Engine::Hash128 contentHash;
+    if (auto reused = state.bundles.find(plain); reused != state.bundles.end()) {
+      built.assets = reused->second.assets;
+      built.leadingBytes = reused->second.leadingBytes;
+      built.fileSize = reused->second.fileSize;
+      built.md5 = reused->second.md5;
+      built.rebuilt = false;
+      contentHash = reused->second.contentHash;
+    } else {
+      std::vector<Engine::BundleFormat::AssetSource> assets;
+      for (const SourceFile& source : bundle.sources) {
+        assets.push_back(Convert(options.sourceDir, bundle, source, assets));
+      }
+      for (const auto& asset : assets) built.assets.push_back(asset.name);
+      const Bytes content = Engine::BundleFormat::WriteBundle(assets);
+      built.leadingBytes =
+          options.leadingBytes ? static_cast<std::uint32_t>(Utility::LeadingByteCount(built.name)) : 0;
+      Bytes file = LeadingBytes(built.name, built.leadingBytes);
+      file.insert(file.end(), content.begin(), content.end());
+      built.fileSize = file.size();
+      built.md5 = Engine::Md5::Digest(file).ToString();
+      if (built.fileSize > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::runtime_error("the bundle " + plain + " is larger than a checksum list can record");
+      }
+      contentHash = Engine::Md5::Digest(content);
+      state.bundles[plain] = {built.name,         fingerprints.at(plain), built.assets,
+                              built.leadingBytes, built.fileSize,         built.md5,
+                              contentHash};
+      outputs.push_back({built.name, std::move(file)});
+      if (options.progress) options.progress(++converted, toConvert);
     }
 
     Payloads::ManifestBundle entry;
     entry.name = built.name;
-    entry.hash = Engine::Md5::Digest(content);
+    entry.hash = contentHash;
     for (const std::string& dep : bundle.directDependencies)
       entry.directDependencies.push_back(finalName(dep));
     entry.allDependencies = built.dependencies;
     manifest.bundles.push_back(std::move(entry));
-    outputs.push_back({built.name, std::move(file)});
     result.bundles.push_back(std::move(built));
   }
   std::sort(result.bundles.begin(), result.bundles.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
   std::sort(manifest.bundles.begin(), manifest.bundles.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::set<std::string> current{options.platform};
   for (const BuiltBundle& built : result.bundles) {
     checksums.AddAssetBundleMD5(built.name, built.md5, static_cast<std::int32_t>(built.fileSize));
+    current.insert(built.name);
   }
 
   fs::create_directories(options.outputDir);
+  RemoveBuildState(options.outputDir);
   for (const Output& output : outputs) WriteFile(options.outputDir / output.name, output.bytes);
+  RemoveStaleFiles(options.outputDir, previous, current, result.removed);
   const Bytes manifestBundle = Engine::BundleFormat::WriteBundle({{"AssetBundleManifest",
                                                                    Engine::AssetType::AssetBundleManifest,
                                                                    Payloads::EncodeManifest(manifest),
@@ -266,6 +368,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
   result.checksumListPath = options.outputDir / "assetbundlemd5.txt";
   checksums.SerializeToFile(result.checksumListPath.string() + ".partial");
   fs::rename(result.checksumListPath.string() + ".partial", result.checksumListPath);
+  WriteBuildState(options.outputDir, state);
   return result;
 }
 

@@ -13,8 +13,14 @@
 // opening order) and content hash (MD5 of the bundle without its leading bytes); "assetbundlemd5.txt" with
 // the MD5 and size of each bundle file as written. The same sources always give the same bytes.
 // Every failure raises std::runtime_error; nothing is written before all sources have been read.
+//
+// Builds are incremental (BuildState.h): a bundle whose source files are byte for byte those of the last
+// build into OUT_DIR, with the same settings, is not converted again; the bundles of the last build that no
+// source makes any more are removed (its own files only). The manifest and the checksum list are always
+// written whole.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,8 @@ struct BundleBuildOptions {
   std::string platform;  // the platform folder name: the manifest bundle's name
   bool hashNames = true;
   bool leadingBytes = true;
+  // Called after each bundle that had to be converted: how many are done, of how many.
+  std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 struct BuiltBundle {
@@ -35,13 +43,15 @@ struct BuiltBundle {
   std::vector<std::string> dependencies;  // all of them, in opening order
   std::uint32_t leadingBytes = 0;
   std::uint64_t fileSize = 0;
-  std::string md5;  // of the file as written
+  std::string md5;      // of the file as written
+  bool rebuilt = true;  // false: its sources had not changed since the last build
 };
 
 struct BundleBuildResult {
   std::vector<BuiltBundle> bundles;  // sorted by name
   std::filesystem::path manifestPath;
   std::filesystem::path checksumListPath;
+  std::vector<std::string> removed;  // files of the last build that no source makes any more
 };
 
 BundleBuildResult BuildBundles(const BundleBuildOptions& options);

@@ -456,6 +456,14 @@ void CheckAnimationSource(const fs::path& file, const Bytes& data) {
   if (!error.empty()) Fail(file, error);
 }
 
+std::vector<fs::path> ExtraInputs(const fs::path& file) {
+  if (file.extension() != ".navmesh") return {};
+  std::ifstream in(file, std::ios::binary);
+  const Json json = Json::parse(in, nullptr, false);
+  if (!json.is_object() || !json.contains("scene") || !json["scene"].is_string()) return {};
+  return {file.parent_path() / json["scene"].get<std::string>()};
+}
+
 Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file,
                                                 const std::optional<fs::path>& sprites) {
   const auto type = TypeOf(file.extension().string());

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assets/BundleFormat.h"
 
@@ -18,6 +19,10 @@ namespace HarlPack {
 
 // Whether the builder takes files with this extension (".png", ...) as assets.
 bool IsAssetExtension(const std::string& extension);
+
+// The files besides itself that converting `file` reads (the scene a .navmesh names), so that a change to
+// them rebuilds its bundle. An unreadable source has none: its conversion reports it.
+std::vector<std::filesystem::path> ExtraInputs(const std::filesystem::path& file);
 
 // `sprites` is the sidecar of a .png, when there is one.
 Engine::BundleFormat::AssetSource ConvertSource(const std::filesystem::path& file,

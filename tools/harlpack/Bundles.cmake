@@ -3,6 +3,7 @@ add_library(harlpack_bundles STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BundleBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BundleInspect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BundleSources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BuildState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjImport.cpp
 )
 target_include_directories(harlpack_bundles PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,6 +1,9 @@
 // `harlpack bundles build SRC_DIR OUT_DIR --platform NAME`, `harlpack bundles inspect FILE`,
 // `harlpack bundles md5list FILE`. The work is done by BundleBuilder and BundleInspect; this file is the
 // command line.
+#include <unistd.h>
+
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -43,24 +46,50 @@ std::string PlatformFolder(const std::string& name) {
   return *folder;
 }
 
+// Long builds show how far they are: a bar redrawn in place on a terminal, else a line every
+// kProgressLineEvery bundles (so a log shows it too, and a short build stays quiet).
+constexpr std::size_t kProgressLineEvery = 50;
+
+std::function<void(std::size_t, std::size_t)> ProgressReporter() {
+  if (::isatty(STDERR_FILENO) == 0) {
+    return [](std::size_t done, std::size_t total) {
+      if (done % kProgressLineEvery == 0 || (done == total && total >= kProgressLineEvery))
+        std::cerr << "converted " << done << " of " << total << " bundles" << std::endl;
+    };
+  }
+  return [](std::size_t done, std::size_t total) {
+    constexpr std::size_t kWidth = 30;
+    const std::size_t filled = done * kWidth / total;
+    std::cerr << "\rbuilding bundles [" << std::string(filled, '#') << std::string(kWidth - filled, '.')
+              << "] " << done << "/" << total << (done == total ? "\n" : "") << std::flush;
+  };
+}
+
 void Build(BundlesOptions& options) {
   options.build.platform = PlatformFolder(options.platformName);
   options.build.hashNames = !options.plainNames;
   options.build.leadingBytes = !options.noLeadingBytes;
+  options.build.progress = ProgressReporter();
   const BundleBuildResult result = BuildBundles(options.build);
   std::size_t assets = 0;
+  std::size_t rebuilt = 0;
   for (const BuiltBundle& bundle : result.bundles) {
     assets += bundle.assets.size();
+    if (!bundle.rebuilt) continue;
+    ++rebuilt;
     std::cout << bundle.name;
     if (bundle.name != bundle.plainName) std::cout << " (" << bundle.plainName << ")";
     std::cout << "  " << bundle.assets.size() << " assets, " << bundle.fileSize << " bytes";
     if (!bundle.dependencies.empty()) std::cout << ", " << bundle.dependencies.size() << " dependencies";
     std::cout << "\n";
   }
-  std::cout << "built " << result.bundles.size() << " bundles (" << assets << " assets) into "
-            << options.build.outputDir.generic_string() << ", manifest "
-            << result.manifestPath.filename().string() << ", " << result.checksumListPath.filename().string()
-            << std::endl;
+  for (const std::string& name : result.removed)
+    std::cout << "removed " << name << " (the last build made it; no source makes it now)\n";
+  std::cout << result.bundles.size() << " bundles (" << assets << " assets) in "
+            << options.build.outputDir.generic_string() << ": " << rebuilt << " built, "
+            << result.bundles.size() - rebuilt << " unchanged, " << result.removed.size()
+            << " removed; manifest " << result.manifestPath.filename().string() << ", "
+            << result.checksumListPath.filename().string() << std::endl;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(MeshAssetTest, BundledMeshAndMaterialDraw) {
   fs::create_directories(src / "Model");
   std::ofstream(src / "Model/Checker.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  HarlPack::BundleBuildOptions options{src, folder / "out", "Linux", false, false};
+  HarlPack::BundleBuildOptions options{src, folder / "out", "Linux", false, false, {}};
   const auto built = HarlPack::BuildBundles(options);
   ASSERT_EQ(built.bundles.size(), 1u);
 
