@@ -34,7 +34,7 @@ class ToolErrors : public ::testing::Test {
 };
 
 TEST_F(ToolErrors, UnknownSubcommandsAreNamedWithThoseThatExist) {
-  ExpectFailureSaying(kHarlpack + "bogus", "harlpack: 'bogus' is not a command (scripts, bundles)");
+  ExpectFailureSaying(kHarlpack + "bogus", "harlpack: 'bogus' is not a command (scripts, bundles, new)");
   ExpectFailureSaying(kHarlpack + "bundles biuld",
                       "harlpack bundles: 'biuld' is not a command (build, inspect, md5list)");
   ExpectFailureSaying(kHarlserver + "serve",

@@ -10,4 +10,7 @@ void AddScriptsCommand(CLI::App& app);
 // `bundles build SRC_DIR OUT_DIR --platform NAME`, `bundles inspect FILE`, `bundles md5list FILE`.
 void AddBundlesCommand(CLI::App& app);
 
+// `new DIR`: a starter project that runs as it is.
+void AddNewCommand(CLI::App& app);
+
 }  // namespace HarlPack

@@ -5,9 +5,10 @@
 #include "Commands.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Packs what the game client loads: its script archive and asset bundles"};
+  CLI::App app{"Packs what the game client loads: its script archive and asset bundles; starts new projects"};
   app.require_subcommand(1);
   HarlPack::AddScriptsCommand(app);
   HarlPack::AddBundlesCommand(app);
+  HarlPack::AddNewCommand(app);
   return HarlTools::RunCommandLine(app, "harlpack", argc, argv);
 }
