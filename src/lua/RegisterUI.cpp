@@ -30,6 +30,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UIComponentTypes.h"
 #include "lua/EventTouch.h"
 #include "lua/ScriptComponents.h"
 #include "lua/ScriptList.h"
@@ -563,6 +564,8 @@ void AddComponentTypes(Binding::LuaState& lua) {
 }  // namespace
 
 void RegisterUI(Binding::LuaState& lua) {
+  // UI templates from bundles name the UI components; the scripts instantiate them.
+  Engine::UI::RegisterComponentTypes();
   RegisterLayout(lua);
   RegisterText(lua);
   RegisterWidgets(lua);

@@ -174,6 +174,15 @@ TEST_F(BundleBuilderTest, RefusesBadSourcesWithTheFileNamed) {
        "already holds an asset named"},
       {"not a wav", [](const fs::path& src) { WriteText(src / "A/s.wav", "RIFF"); },
        "s.wav: is not a RIFF/WAVE file"},
+      {"UI template with a component it does not take",
+       [](const fs::path& src) {
+         WriteText(src / "UI/Login.ui",
+                   R"({"children": [{"name": "Box", "components": [{"type": "Light"}]}]})");
+       },
+       "Login.ui: 'Box' has the component 'Light'"},
+      {"UI template with a rectangle of three numbers",
+       [](const fs::path& src) { WriteText(src / "UI/Login.ui", R"({"rect": {"pivot": [0, 1, 2]}})"); },
+       "'pivot' of 'Login' must be [x, y]"},
   };
   for (const auto& c : cases) {
     BuiltFolder bad;

@@ -1,5 +1,6 @@
 #include "BundleSources.h"
 #include "ObjImport.h"
+#include "UiTemplateSource.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_truetype.h>
@@ -34,7 +35,7 @@ struct Extension {
   const char* extension;
   AssetType type;
 };
-constexpr std::array<Extension, 20> kExtensions = {{
+constexpr std::array<Extension, 21> kExtensions = {{
     {".bytes", AssetType::TextAsset},
     {".txt", AssetType::TextAsset},
     {".json", AssetType::TextAsset},
@@ -51,6 +52,7 @@ constexpr std::array<Extension, 20> kExtensions = {{
     {".tree", AssetType::BehaviourTree},
     {".navmesh", AssetType::TextAsset},  // baked here; the text asset carries the navigation mesh
     {".object", AssetType::GameObject},
+    {".ui", AssetType::GameObject},  // a UI template
     {".scene", AssetType::Scene},
     {".ttf", AssetType::Font},
     {".otf", AssetType::Font},
@@ -508,7 +510,9 @@ Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file,
       asset.data = BehaviourTree(file);
       break;
     case AssetType::GameObject:
-      asset.data = Payloads::EncodeObject(ObjectNode(file, ReadJson(file), file.stem().string(), 1));
+      asset.data = Payloads::EncodeObject(file.extension() == ".ui"
+                                              ? UiTemplate(file)
+                                              : ObjectNode(file, ReadJson(file), file.stem().string(), 1));
       break;
     case AssetType::Scene:
       asset.data = Scene(file);

@@ -6,6 +6,7 @@
 //   .wav                              audio clip (PCM, 8 or 16 bits)
 //   .shader                           shader (the source text)
 //   .mat   .tree   .object   .scene   material, behaviour tree, object template, scene (JSON)
+//   .ui                               UI template: an object template of UI elements (JSON)
 //   .ttf   .otf                       font
 // docs/formats.md describes the JSON forms. Every failure raises std::runtime_error naming the file.
 #include <filesystem>

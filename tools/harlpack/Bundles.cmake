@@ -5,6 +5,7 @@ add_library(harlpack_bundles STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BundleSources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BuildState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjImport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiTemplateSource.cpp
 )
 target_include_directories(harlpack_bundles PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(harlpack_bundles

@@ -24,6 +24,13 @@ class ComponentTypes {
   static bool IsRegistered(std::string_view typeName);
   // Adds the component to `object`; null (after a warning) for an unknown type or a factory that fails.
   static Component* Add(GameObject& object, const AssetPayloads::ComponentData& component);
+  // For a factory whose component refers to other objects of the stored tree (a child by its path): runs
+  // `step` once the whole tree is built, before it wakes. Outside a tree's instantiation it runs at once.
+  static void AfterTreeBuilt(std::function<void()> step);
+  // Brackets a tree's instantiation: steps queue from BeginTree on, and EndTree runs the ones its tree
+  // queued, in order (a failing one is reported on the console).
+  static std::size_t BeginTree();
+  static void EndTree(std::size_t mark);
 };
 
 }  // namespace Engine

@@ -19,7 +19,8 @@ GameObject* Build(const AssetPayloads::ObjectNode& node, Transform* parent) {
   object->SetLayer(node.layer);
   object->SetActive(node.active);
   for (const auto& component : node.components) ComponentTypes::Add(*object, component);
-  for (const auto& child : node.children) Build(child, transform);
+  // A stored RectTransform replaces the object's transform: the children go under the one it has now.
+  for (const auto& child : node.children) Build(child, object->GetTransform());
   return object;
 }
 
@@ -30,7 +31,9 @@ GameObject* InstantiateObjectTree(const AssetPayloads::ObjectNode& node, Transfo
   // to its real place then wakes the whole tree at once.
   GameObject* holder = GameObject::Create("__instantiate");
   holder->SetActive(false);
+  const std::size_t mark = ComponentTypes::BeginTree();
   GameObject* root = Build(node, holder->GetTransform());
+  ComponentTypes::EndTree(mark);
   root->GetTransform()->SetParent(parent, false);
   Object::DestroyImmediate(holder);
   return root;
