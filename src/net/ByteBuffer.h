@@ -47,8 +47,9 @@ class ByteBuffer {
   ByteBuffer();
   // Takes the array over as the backing storage (move it in: it is not copied), cursor 0.
   explicit ByteBuffer(std::vector<std::uint8_t> data);
-  // Wraps bytes that `owner` keeps alive (a received frame where it arrived), cursor 0. Writes that fit
-  // change those bytes; one that grows the buffer copies them into an array of its own first.
+  // Wraps bytes that `owner` keeps alive (a received frame where it arrived), cursor 0; with no owner, the
+  // caller keeps them alive for as long as the buffer lives. Writes that fit change those bytes; one that
+  // grows the buffer copies them into an array of its own first.
   ByteBuffer(std::span<std::uint8_t> bytes, std::shared_ptr<const void> owner);
   // A copy owns its bytes, also the copy of a wrapping buffer.
   ByteBuffer(const ByteBuffer& other);

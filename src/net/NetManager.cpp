@@ -84,7 +84,7 @@ void NetManager::AddSocketMessage(std::int32_t key, std::shared_ptr<ByteBuffer> 
   // Queued by a script inside the drain: still delivered in this frame, after what the drain holds.
   Network::MessageBatch& into =
       s_drain != nullptr && s_drainThread == std::this_thread::get_id() ? *s_drain : msgQueue;
-  into.messages.push_back({key, std::move(buff)});
+  into.AddBuffer(key, std::move(buff));
 }
 
 std::size_t NetManager::QueuedCount() {
@@ -159,13 +159,7 @@ void NetManager::OnReceive(std::span<const std::uint8_t> bytes, int count) {
   // thread and a drain running at the same time on the main thread.
   m_received.Clear();
   const auto cut = [this](std::int32_t id, Network::ReceiveSlab& slab, std::uint32_t offset,
-                          std::uint32_t length) {
-    // The slab is held from its first frame on: the reassembly may move on to another one before these
-    // frames are queued.
-    if (m_received.slabs.empty() || m_received.slabs.back().get() != &slab)
-      m_received.slabs.push_back(slab.shared_from_this());
-    m_received.messages.push_back({id, nullptr, &slab, offset, length});
-  };
+                          std::uint32_t length) { m_received.AddFrame(id, slab, offset, length); };
   if (bytes.data() == memStream.Space().data()) {
     memStream.Received(static_cast<std::size_t>(count), cut);
   } else {
@@ -173,11 +167,7 @@ void NetManager::OnReceive(std::span<const std::uint8_t> bytes, int count) {
   }
   if (m_received.messages.empty()) return;
   std::lock_guard lock(lockQueueObject);
-  msgQueue.messages.insert(msgQueue.messages.end(), std::make_move_iterator(m_received.messages.begin()),
-                           std::make_move_iterator(m_received.messages.end()));
-  for (auto& slab : m_received.slabs) {
-    if (msgQueue.slabs.empty() || msgQueue.slabs.back() != slab) msgQueue.slabs.push_back(std::move(slab));
-  }
+  msgQueue.Append(m_received);
 }
 
 void NetManager::OnSocketConnected() {
@@ -234,13 +224,8 @@ void NetManager::OnUpdate() {
     std::lock_guard lock(lockQueueObject);
     s_drain = outer;
     if (drain.delivered < drain.messages.size()) {
-      drain.messages.erase(drain.messages.begin(),
-                           drain.messages.begin() + static_cast<std::ptrdiff_t>(drain.delivered));
-      drain.delivered = 0;
-      drain.messages.insert(drain.messages.end(), std::make_move_iterator(msgQueue.messages.begin()),
-                            std::make_move_iterator(msgQueue.messages.end()));
-      drain.slabs.insert(drain.slabs.end(), std::make_move_iterator(msgQueue.slabs.begin()),
-                         std::make_move_iterator(msgQueue.slabs.end()));
+      drain.DropDelivered();
+      drain.Append(msgQueue);
       std::swap(msgQueue, drain);
     }
     drain.Clear();
@@ -252,16 +237,30 @@ void NetManager::OnUpdate() {
     drain.delivered = drain.messages.size();
     return;
   }
+  // The buffers over this drain's frames live in one block that also holds the drain's slabs; every buffer
+  // handed to a script keeps the block alive. Frames come only from what the drain took (a script can queue
+  // buffers, not frames), so the block never grows past its first reservation.
+  // The last drain's block is used again once the scripts hold none of its buffers, so a steady stream
+  // allocates none.
+  if (!m_frameViews || m_frameViews.use_count() > 1) m_frameViews = std::make_shared<FrameViews>();
+  const std::shared_ptr<FrameViews> views = m_frameViews;
+  views->views.clear();
+  views->views.reserve(drain.messages.size());
+  views->slabs = drain.slabs;
   // Only this thread adds to `drain` (a script's AddSocketMessage) or empties it (OnDestroy), so taking from
   // it needs no lock; a script may add to it during the call, so nothing refers into it across one.
   while (drain.delivered < drain.messages.size()) {
-    Network::QueuedMessage& message = drain.messages[drain.delivered++];
-    const std::int32_t key = message.key;
-    std::shared_ptr<ByteBuffer> buffer = message.buffer
-                                             ? std::move(message.buffer)
-                                             : std::make_shared<ByteBuffer>(Network::FrameAssembler::View(
-                                                   *message.slab, message.offset, message.length));
-    entry->Call(key, buffer);
+    const Network::QueuedMessage message = drain.messages[drain.delivered++];
+    std::shared_ptr<ByteBuffer> buffer;
+    if (message.slab == nullptr) {
+      buffer = std::move(drain.buffers[message.offset]);
+    } else {
+      ByteBuffer& view = views->views.emplace_back(
+          std::span<std::uint8_t>(message.slab->Bytes() + message.offset, message.length), nullptr);
+      view.SetPosition(2);
+      buffer = std::shared_ptr<ByteBuffer>(views, &view);
+    }
+    entry->Call(message.key, buffer);
   }
 }
 

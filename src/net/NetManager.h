@@ -42,34 +42,11 @@
 #include "core/BaseManager.h"
 #include "net/ByteBuffer.h"
 #include "net/FrameAssembler.h"
+#include "net/MessageBatch.h"
 #include "net/ReceiveSlab.h"
 #include "net/TcpSocket.h"
 
 namespace HarlGame {
-
-namespace Network {
-
-// A message of the network manager's queue: a buffer (synthetic messages, and what scripts queue), or a
-// received frame's place in its slab, which the batch holding the message keeps alive.
-struct QueuedMessage {
-  std::int32_t key;
-  std::shared_ptr<Network::ByteBuffer> buffer;
-  Network::ReceiveSlab* slab = nullptr;
-  std::uint32_t offset = 0;
-  std::uint32_t length = 0;
-};
-struct MessageBatch {
-  std::vector<QueuedMessage> messages;
-  std::vector<std::shared_ptr<Network::ReceiveSlab>> slabs;
-  std::size_t delivered = 0;  // while a drain runs: the messages before this one have been handed over
-  void Clear() {
-    messages.clear();
-    slabs.clear();
-    delivered = 0;
-  }
-};
-
-}  // namespace Network
 
 class NetManager : public Core::BaseManager<NetManager> {
  public:
@@ -123,6 +100,12 @@ class NetManager : public Core::BaseManager<NetManager> {
   // Reassembly; used by the socket's receives only (one completes at a time), and what one receive cuts.
   Network::FrameAssembler memStream;
   Network::MessageBatch m_received;
+  // The buffers over a drain's frames (main thread; see OnUpdate).
+  struct FrameViews {
+    std::vector<Network::ByteBuffer> views;
+    std::vector<std::shared_ptr<Network::ReceiveSlab>> slabs;
+  };
+  std::shared_ptr<FrameViews> m_frameViews;
 
   static inline std::recursive_mutex lockQueueObject;
   static inline std::mutex lockSendObject;
