@@ -1,7 +1,9 @@
 // Reading a script archive of about 20 MB, as the client does once per start: the whole read, its LZMA
-// decoding against the xz tool decoding the same stream in the same run, and XXTEA throughput. Then, in a
-// child process of its own so that nothing else inflates the figure, the peak memory of one read against
-// the archive's size.
+// decoding against the xz tool decoding the same stream in the same run, and XXTEA throughput. Then the
+// longest frame while the start-up read (LuaScriptReader::InitReader, from a bundle built by the real
+// builder, through the resource manager) runs with frames back to back, against one frame at 30 fps. Last,
+// in a child process of its own so that nothing else inflates the figure, the peak memory of one read
+// against the scripts' size.
 //
 // The scripts are generated (Lua-like text over a large vocabulary, so the LZMA ratio is near that of real
 // script folders) and packed once into a cache folder; HARL_BENCH_CACHE names it (default: the system's
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +28,15 @@
 #include <utility>
 #include <vector>
 
+#include "BundleBuilder.h"
+#include "assets/AssetBundleManager.h"
+#include "assets/ResourceManager.h"
+#include "core/AppConst.h"
 #include "core/AppConstDefaults.h"
+#include "engine/Application.h"
+#include "engine/FrameLoop.h"
+#include "engine/Routine.h"
+#include "lua/LuaScriptReader.h"
 #include "lua/Lzma.h"
 #include "lua/ScriptArchive.h"
 #include "lua/ScriptArchiveWriter.h"
@@ -257,18 +268,60 @@ long StatusKilobytes(const char* field) {
   return -1;
 }
 
-// Child mode: read the archive file once as the host would (its bytes, then the table) and print the
-// process's peak resident memory above what it held before the file was read.
+// Child mode: read the archive file once as the host would (its bytes handed to the reader, then the
+// table) and print the process's peak resident memory above what it held before the file was read.
 int MeasurePeak(const char* archivePath) {
   const long before = StatusKilobytes("VmRSS:");
   HarlGame::ScriptDictionary scripts;
-  {
-    const Bytes archive = ReadFile(archivePath);
-    HarlGame::ReadScriptArchive(archive, kCipher, scripts);
-  }
+  HarlGame::StoreScripts(HarlGame::DecodeScriptArchive(ReadFile(archivePath), kCipher), scripts);
   const long after = StatusKilobytes("VmRSS:");
   std::printf("%ld %ld\n", StatusKilobytes("VmHWM:") - before, after - before);
   return 0;
+}
+
+// The start-up read as the hot update runs it: the archive as the text asset "scripts" of a bundle in the
+// inner bundle folder, the bundle manager initialised, then InitReader with frames back to back. The
+// longest frame from the request to the filled table, in seconds.
+double LongestFrameOfInitReader() {
+  const fs::path root = CacheFolder() / ("harl-bench-archive-frames-" + std::to_string(getpid()));
+  const fs::path src = root / "src";
+  fs::create_directories(src);
+  WriteFile(src / "scripts.bytes", Archive());
+  HarlPack::BundleBuildOptions options;
+  options.sourceDir = src;
+  options.outputDir = root / "StreamingAssets" / "Linux";
+  options.platform = "Linux";
+  HarlPack::BuildBundles(options);
+  fs::remove_all(src);
+  Engine::Application::SetStreamingAssetsPath((root / "StreamingAssets").string());
+  Engine::Application::SetPersistentDataPath((root / "persistent").string());
+  HarlGame::ResourceManager::instance();
+
+  const auto runToEnd = [](Engine::Routine routine) {
+    const auto task = Engine::Routines::Start(std::move(routine));
+    double longest = 0;
+    while (!task.IsDone()) {
+      const auto start = std::chrono::steady_clock::now();
+      Engine::FrameLoop::RunFrame();
+      longest =
+          std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (task.Failed()) throw std::runtime_error("the start-up read failed");
+    return longest;
+  };
+  runToEnd(HarlGame::AssetBundles::AssetBundleManager::InitializeMD5Info());
+  runToEnd(HarlGame::AssetBundles::AssetBundleManager::InitializeManifest());
+  std::vector<double> longest;
+  for (int run = 0; run < 3; ++run) {
+    HarlGame::LuaScriptReader::luaDict_.clear();
+    longest.push_back(runToEnd(HarlGame::LuaScriptReader::InitReader()));
+    if (!HarlGame::LuaScriptReader::HasFile("game/module0/Script0.lua"))
+      throw std::runtime_error("the start-up read stored no scripts");
+  }
+  HarlGame::LuaScriptReader::luaDict_.clear();
+  fs::remove_all(root);
+  std::sort(longest.begin(), longest.end());
+  return longest[1];
 }
 
 void ReportPeakMemory(const char* self) {
@@ -329,6 +382,10 @@ int main(int argc, char** argv) {
   if (reporter.Seconds("ScriptArchive/Read") > 0) {
     std::printf("  whole read:                  %7.0f ms\n", reporter.Seconds("ScriptArchive/Read") * 1e3);
   }
+  const double longestFrame = LongestFrameOfInitReader();
+  std::printf(
+      "  longest frame of the start-up read (median of 3): %.1f ms = %.2fx a 30 fps frame (33.3 ms)\n",
+      longestFrame * 1e3, longestFrame / (1.0 / 30.0));
   ReportPeakMemory(argv[0]);
 
   std::error_code ignored;

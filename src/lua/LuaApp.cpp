@@ -65,7 +65,7 @@ std::optional<std::vector<std::uint8_t>> LuaApp::LuaLoaderFromRes(std::string& f
       return FileUtil::ReadFile(local);
     }
   }
-  if (LuaScriptReader::HasFile(filePath)) return LuaScriptReader::GetData(filePath);
+  if (LuaScriptReader::HasFile(filePath)) return LuaScriptReader::GetData(filePath).ToVector();
   throw Engine::Error("read byte[] by Assets/res/scripts.byte file error: filePath=" + filePath);
 }
 

@@ -3,9 +3,11 @@
 // serves `require` from here. Main thread only: the table is plain static state without a lock.
 //
 // InitReader loads the archive asset `tarFileName` through the resource manager and reads it; the
-// hot update runs it to its end before the logic systems are registered. LoadFromBytes is the read
-// itself, for archive bytes from anywhere. Both take the cipher settings from AppConst (IsScriptEncrypt,
-// xxteaKey, xxteaSign) at the time of the read.
+// hot update runs it to its end before the logic systems are registered. The deciphering and decoding run
+// on the engine's background worker while frames go on (the panel shows); the table is filled on the main
+// thread when they are done. LoadFromBytes is the read itself, in the calling thread, for archive bytes
+// from anywhere. Both take the cipher settings from AppConst (IsScriptEncrypt, xxteaKey, xxteaSign) at the
+// time the read starts. Each script is a view into its archive's decoded block (lua/ScriptArchive.h).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,8 +17,6 @@
 #include "lua/ScriptArchive.h"
 
 namespace HarlGame {
-
-class LuaStringBuffer;
 
 class LuaScriptReader {
  public:
@@ -37,15 +37,14 @@ class LuaScriptReader {
   static bool HasFile(const std::string& fileName);
   // The stored bytes; valid until a later read replaces that path. Throws Engine::OutOfRangeError for a
   // path that is not stored (callers ask HasFile first).
-  static const std::vector<std::uint8_t>& GetData(const std::string& fileName);
+  static const ScriptBytes& GetData(const std::string& fileName);
 
   // Reads an archive into luaDict_, adding to and replacing what is there. Throws ScriptArchiveError;
   // records read before the error stay.
   static void LoadFromBytes(std::span<const std::uint8_t> archive);
 
  private:
-  // The asset request's result; false (after reporting it) when there is none.
-  static bool ReadLoadedAsset(const LuaStringBuffer* asset);
+  static ScriptArchiveCipher Cipher();
 };
 
 }  // namespace HarlGame

@@ -78,11 +78,12 @@ class RecordCursor {
     return name;
   }
 
-  std::vector<std::uint8_t> ReadData(std::int32_t length) {
+  // A view of the data's decoded bytes.
+  std::span<const std::uint8_t> ReadData(std::int32_t length) {
     const std::size_t span = std::min<std::size_t>(static_cast<std::size_t>(length), Left());
-    std::vector<std::uint8_t> data(DecodedAhead(span));
-    CopyOut(data.data(), data.size());
-    m_pos += span - data.size();
+    const std::span<const std::uint8_t> data =
+        m_decoded.subspan(InZeroTail() ? 0 : m_pos, DecodedAhead(span));
+    m_pos += span;
     return data;
   }
 
@@ -105,16 +106,14 @@ class RecordCursor {
   std::size_t m_pos = 0;
 };
 
-}  // namespace
-
-void ReadScriptRecords(std::span<const std::uint8_t> decoded, std::size_t blockSize,
-                       ScriptDictionary& scripts) {
-  RecordCursor cursor(decoded, blockSize);
+// Appends the block's records to `out`; a negative length throws after the records before it.
+void ParseRecords(const std::shared_ptr<const std::vector<std::uint8_t>>& block, std::size_t decodedSize,
+                  std::size_t blockSize, std::vector<std::pair<std::string, ScriptBytes>>& out) {
+  RecordCursor cursor(std::span<const std::uint8_t>(*block).first(decodedSize), blockSize);
   for (;;) {
     if (cursor.InZeroTail()) {
       // Only zeros are left: every further 8 bytes are one more record with an empty name and no data.
-      if (cursor.Left() >= 2 * kLengthFieldSize)
-        scripts.insert_or_assign(std::string(), std::vector<std::uint8_t>());
+      if (cursor.Left() >= 2 * kLengthFieldSize) out.emplace_back(std::string(), ScriptBytes());
       return;
     }
     const std::optional<std::int32_t> nameLength = cursor.ReadLength("name length");
@@ -122,35 +121,36 @@ void ReadScriptRecords(std::span<const std::uint8_t> decoded, std::size_t blockS
     std::string name = cursor.ReadName(*nameLength);
     const std::optional<std::int32_t> dataLength = cursor.ReadLength("data length");
     if (!dataLength) return;
-    scripts.insert_or_assign(std::move(name), cursor.ReadData(*dataLength));
+    out.emplace_back(std::move(name), ScriptBytes(block, cursor.ReadData(*dataLength)));
   }
 }
 
-void ReadScriptArchive(std::span<const std::uint8_t> archive, const ScriptArchiveCipher& cipher,
-                       ScriptDictionary& scripts) {
-  if (archive.size() < kLengthFieldSize) {
-    throw ScriptArchiveError("script archive of " + std::to_string(archive.size()) +
-                             " bytes is too short to hold its 4-byte plain size");
-  }
-  const std::int32_t plainSize = ReadI32(archive.data());
-  if (plainSize < 0) {
-    throw ScriptArchiveError("script archive declares a negative plain size " + std::to_string(plainSize));
-  }
-  std::span<const std::uint8_t> payload = archive.subspan(kLengthFieldSize);
-
+// The LZMA stream of the payload, deciphered where it lies when it carries the marker.
+std::span<const std::uint8_t> PlainPayload(std::vector<std::uint8_t>& archive,
+                                           const ScriptArchiveCipher& cipher,
+                                           std::vector<std::uint8_t>& copy) {
+  std::span<std::uint8_t> payload = std::span<std::uint8_t>(archive).subspan(kLengthFieldSize);
   // A payload without the marker is taken as plain LZMA even when enciphering is on.
-  std::vector<std::uint8_t> deciphered;
-  if (cipher.enabled && StartsWith(payload, cipher.sign)) {
-    std::optional<std::vector<std::uint8_t>> plain =
-        Xxtea::Decrypt(payload.subspan(cipher.sign.size()), cipher.key);
-    if (!plain) throw ScriptArchiveError("script archive does not decipher: wrong key or damaged data");
-    deciphered = std::move(*plain);
-    payload = deciphered;
+  if (!cipher.enabled || !StartsWith(payload, cipher.sign)) return payload;
+  const std::span<std::uint8_t> block = payload.subspan(cipher.sign.size());
+  if (block.size() % 4 == 0) {
+    const std::optional<std::size_t> length = Xxtea::DecryptInPlace(block, cipher.key);
+    if (!length) throw ScriptArchiveError("script archive does not decipher: wrong key or damaged data");
+    return block.first(*length);
   }
+  // Not whole words (a damaged block): deciphered from a padded copy.
+  std::optional<std::vector<std::uint8_t>> plain = Xxtea::Decrypt(block, cipher.key);
+  if (!plain) throw ScriptArchiveError("script archive does not decipher: wrong key or damaged data");
+  copy = std::move(*plain);
+  return copy;
+}
 
-  std::vector<std::uint8_t> block;
+std::vector<std::uint8_t> DecodeBlock(std::vector<std::uint8_t> archive, const ScriptArchiveCipher& cipher,
+                                      std::size_t plainSize) {
+  std::vector<std::uint8_t> copy;
+  const std::span<const std::uint8_t> stream = PlainPayload(archive, cipher, copy);
   try {
-    block = Lzma::DecodeAlone(payload, static_cast<std::size_t>(plainSize));
+    return Lzma::DecodeAlone(stream, plainSize);
   } catch (const Lzma::DecodeError& error) {
     if (error.kind() == Lzma::DecodeError::Kind::OutputTooLarge) {
       throw ScriptArchiveError("script archive holds more data than its plain size of " +
@@ -158,9 +158,54 @@ void ReadScriptArchive(std::span<const std::uint8_t> archive, const ScriptArchiv
     }
     throw ScriptArchiveError(std::string("script archive: ") + error.what());
   }
-  std::vector<std::uint8_t>().swap(deciphered);  // the payload is no longer needed while the table fills
+  // `archive` (and a deciphered copy) are freed here, before the records are read.
+}
 
-  ReadScriptRecords(block, static_cast<std::size_t>(plainSize), scripts);
+}  // namespace
+
+DecodedScripts DecodeScriptArchive(std::vector<std::uint8_t> archive, const ScriptArchiveCipher& cipher) {
+  DecodedScripts decoded;
+  try {
+    if (archive.size() < kLengthFieldSize) {
+      throw ScriptArchiveError("script archive of " + std::to_string(archive.size()) +
+                               " bytes is too short to hold its 4-byte plain size");
+    }
+    const std::int32_t plainSize = ReadI32(archive.data());
+    if (plainSize < 0) {
+      throw ScriptArchiveError("script archive declares a negative plain size " + std::to_string(plainSize));
+    }
+    const auto block = std::make_shared<const std::vector<std::uint8_t>>(
+        DecodeBlock(std::move(archive), cipher, static_cast<std::size_t>(plainSize)));
+    ParseRecords(block, block->size(), static_cast<std::size_t>(plainSize), decoded.records);
+  } catch (const ScriptArchiveError&) {
+    decoded.error = std::current_exception();
+  }
+  return decoded;
+}
+
+void StoreScripts(DecodedScripts decoded, ScriptDictionary& scripts) {
+  for (auto& [name, bytes] : decoded.records) scripts.insert_or_assign(std::move(name), std::move(bytes));
+  if (decoded.error) std::rethrow_exception(decoded.error);
+}
+
+void ReadScriptArchive(std::span<const std::uint8_t> archive, const ScriptArchiveCipher& cipher,
+                       ScriptDictionary& scripts) {
+  StoreScripts(DecodeScriptArchive(std::vector<std::uint8_t>(archive.begin(), archive.end()), cipher),
+               scripts);
+}
+
+void ReadScriptRecords(std::span<const std::uint8_t> decoded, std::size_t blockSize,
+                       ScriptDictionary& scripts) {
+  const std::size_t kept = std::min(decoded.size(), blockSize);
+  const auto block = std::make_shared<const std::vector<std::uint8_t>>(
+      decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(kept));
+  DecodedScripts records;
+  try {
+    ParseRecords(block, kept, blockSize, records.records);
+  } catch (const ScriptArchiveError&) {
+    records.error = std::current_exception();
+  }
+  StoreScripts(std::move(records), scripts);
 }
 
 }  // namespace HarlGame

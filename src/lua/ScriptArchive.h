@@ -9,20 +9,53 @@
 // The record block is exactly plainSize bytes; when the LZMA stream yields fewer, the rest reads as zero
 // bytes, but a name or data part that runs into those zeros keeps only the bytes the stream produced.
 // Pure functions, safe from any thread; the dictionary passed in is the caller's to guard.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Errors.h"
 
 namespace HarlGame {
 
+// A script's bytes: a view into the decoded record block, which every script of the block keeps alive, so
+// the scripts cost the block once and nothing more. Made from a byte array it owns that array.
+class ScriptBytes {
+ public:
+  ScriptBytes() = default;
+  ScriptBytes(std::shared_ptr<const std::vector<std::uint8_t>> block, std::span<const std::uint8_t> bytes)
+      : m_block(std::move(block)), m_bytes(bytes) {}
+  // Implicit: a byte array stands for its bytes wherever a script's bytes are asked for.
+  ScriptBytes(std::vector<std::uint8_t> own)
+      : m_block(std::make_shared<const std::vector<std::uint8_t>>(std::move(own))), m_bytes(*m_block) {}
+
+  std::span<const std::uint8_t> Bytes() const { return m_bytes; }
+  const std::uint8_t* data() const { return m_bytes.data(); }
+  std::size_t size() const { return m_bytes.size(); }
+  bool empty() const { return m_bytes.empty(); }
+  auto begin() const { return m_bytes.begin(); }
+  auto end() const { return m_bytes.end(); }
+  std::vector<std::uint8_t> ToVector() const { return {m_bytes.begin(), m_bytes.end()}; }
+
+  bool operator==(const ScriptBytes& other) const {
+    return m_bytes.size() == other.m_bytes.size() &&
+           std::equal(m_bytes.begin(), m_bytes.end(), other.m_bytes.begin());
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::uint8_t>> m_block;
+  std::span<const std::uint8_t> m_bytes;
+};
+
 // Script path ("Main.lua", "ui/login/Panel.lua") -> the script's bytes. Paths compare exactly.
-using ScriptDictionary = std::unordered_map<std::string, std::vector<std::uint8_t>>;
+using ScriptDictionary = std::unordered_map<std::string, ScriptBytes>;
 
 // Anything that makes an archive unreadable: too short, negative sizes, a block that does not decipher,
 // a damaged LZMA stream, more data than plainSize.
@@ -37,8 +70,24 @@ struct ScriptArchiveCipher {
   std::string_view sign;  // marker that opens an enciphered payload
 };
 
-// Reads the whole archive and stores its records into `scripts`, replacing entries of the same path.
-// Throws ScriptArchiveError; records stored before the error stay stored.
+// A whole read, made without a dictionary so that it can run on any thread: the records in block order
+// and, when the archive is unreadable, the error that ended the read after them.
+struct DecodedScripts {
+  std::vector<std::pair<std::string, ScriptBytes>> records;
+  std::exception_ptr error;
+};
+
+// Reads a whole archive. The archive's bytes are deciphered where they lie and freed as soon as the LZMA
+// stream is decoded, so the read holds at most the archive and the record block at once; the records are
+// views into the block. Raises nothing: an unreadable archive gives its ScriptArchiveError in `error`.
+DecodedScripts DecodeScriptArchive(std::vector<std::uint8_t> archive, const ScriptArchiveCipher& cipher);
+
+// Stores the records into `scripts` in order (a later one replaces an entry of the same path), then
+// rethrows the read's error, if any.
+void StoreScripts(DecodedScripts decoded, ScriptDictionary& scripts);
+
+// DecodeScriptArchive of a copy of `archive`, then StoreScripts. Throws ScriptArchiveError; records stored
+// before the error stay stored.
 void ReadScriptArchive(std::span<const std::uint8_t> archive, const ScriptArchiveCipher& cipher,
                        ScriptDictionary& scripts);
 

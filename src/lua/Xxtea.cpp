@@ -116,19 +116,30 @@ std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> plain, std::stri
   return block;
 }
 
-std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> block,
-                                                 std::string_view keyText) {
-  if (block.empty()) return std::vector<std::uint8_t>{};
-  const std::size_t n = WordCount(block.size());
-  std::vector<std::uint8_t> plain(4 * n, 0);
-  std::memcpy(plain.data(), block.data(), block.size());
-  const LittleEndianWords words{plain.data()};
+std::optional<std::size_t> DecryptInPlace(std::span<std::uint8_t> block, std::string_view keyText) {
+  if (block.size() % 4 != 0) {
+    throw Engine::ArgumentError("XXTEA: a block of " + std::to_string(block.size()) +
+                                " bytes is not whole words and cannot be deciphered in place");
+  }
+  if (block.empty()) return 0;
+  const std::size_t n = block.size() / 4;
+  const LittleEndianWords words{block.data()};
   DecryptCore(words, n, MakeKey(keyText));
   // The length word may leave 0 to 3 bytes of padding in the last data word, never more.
   const std::uint64_t length = words.Get(n - 1);
   const std::uint64_t maxLength = 4 * static_cast<std::uint64_t>(n) - 4;
   if (length > maxLength || length + 3 < maxLength) return std::nullopt;
-  plain.resize(static_cast<std::size_t>(length));
+  return static_cast<std::size_t>(length);
+}
+
+std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> block,
+                                                 std::string_view keyText) {
+  if (block.empty()) return std::vector<std::uint8_t>{};
+  std::vector<std::uint8_t> plain(4 * WordCount(block.size()), 0);
+  std::memcpy(plain.data(), block.data(), block.size());
+  const std::optional<std::size_t> length = DecryptInPlace(plain, keyText);
+  if (!length) return std::nullopt;
+  plain.resize(*length);
   return plain;
 }
 

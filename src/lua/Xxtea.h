@@ -25,6 +25,11 @@ void DecryptWords(std::span<std::uint32_t> words, const Key& key);
 // Plain text -> block: zero-pad to whole words, append the length word, encipher. Empty in, empty out.
 std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> plain, std::string_view keyText);
 
+// Deciphers a block of whole words (its size a multiple of 4) where it lies; the plain text is then its
+// first bytes. Gives the plain text's length, or nothing as Decrypt does (then the block is left
+// deciphered but meaningless). An empty block gives 0.
+std::optional<std::size_t> DecryptInPlace(std::span<std::uint8_t> block, std::string_view keyText);
+
 // Block -> plain text, or nothing when the length word does not fit the block (a wrong key or damaged
 // data); an empty block gives an empty result.
 std::optional<std::vector<std::uint8_t>> Decrypt(std::span<const std::uint8_t> block,

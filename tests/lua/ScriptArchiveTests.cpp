@@ -81,7 +81,7 @@ TEST(ScriptArchive, ReadsArchivesOfOtherTools) {
 
 TEST(ScriptArchive, WriterOutputReadsBackInBothForms) {
   std::vector<HarlGame::ScriptRecord> records;
-  for (const auto& [name, data] : kForeignScripts) records.push_back({name, data});
+  for (const auto& [name, data] : kForeignScripts) records.push_back({name, data.ToVector()});
   records.push_back({"\xe7\x95\x8c\xe9\x9d\xa2/\xe4\xb8\xbb.lua", ToBytes("-- UTF-8 path")});
   records.push_back({"Main.lua", ToBytes("-- the later record wins")});
   ScriptDictionary expected = kForeignScripts;

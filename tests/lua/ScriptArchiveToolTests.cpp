@@ -40,7 +40,9 @@ std::map<std::string, Bytes> FilesBelow(const fs::path& root) {
 }
 
 std::map<std::string, Bytes> Sorted(const HarlGame::ScriptDictionary& scripts) {
-  return {scripts.begin(), scripts.end()};
+  std::map<std::string, Bytes> sorted;
+  for (const auto& [name, bytes] : scripts) sorted[name] = bytes.ToVector();
+  return sorted;
 }
 
 class HarlpackScripts : public ::testing::Test {

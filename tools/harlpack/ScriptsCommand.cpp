@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ Bytes ReadFile(const fs::path& path) {
   return bytes;
 }
 
-void WriteFile(const fs::path& path, const Bytes& bytes) {
+void WriteFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -127,7 +128,7 @@ void Unpack(const ScriptsOptions& options) {
   for (const auto* entry : entries) {
     const fs::path target = options.output / fs::path(entry->first);
     fs::create_directories(target.parent_path());
-    WriteFile(target, entry->second);
+    WriteFile(target, entry->second.Bytes());
   }
   std::cout << "unpacked " << entries.size() << " scripts into " << options.output.string() << std::endl;
 }
