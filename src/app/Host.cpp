@@ -12,6 +12,7 @@
 #include "app/RunOutputs.h"
 #include "app/ScriptSurface.h"
 #include "assets/ResourceManager.h"
+#include "assets/SourceAssetFolder.h"
 #include "core/AppConst.h"
 #include "core/GameApp.h"
 #include "core/GameMain.h"
@@ -123,6 +124,8 @@ int RunHost(const HostOptions& options) {
     Engine::Console::Error("start-up failed: " + problem);
     return 2;
   }
+  // Editor mode loads the assets from their sources, as the bundle builder reads them.
+  if (editorMode) HarlGame::AssetBundles::SourceAssetFolder::SetFolder(options.assetsPath);
 
   try {
     StartInputRecordings(options);

@@ -23,6 +23,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
                  "writable folder for downloads and settings (default: DATA/persistent)");
   app.add_option("--streaming-path", options.streamingPath,
                  "read-only shipped assets (default: DATA/StreamingAssets)");
+  app.add_option("--assets", options.assetsPath,
+                 "editor mode: the source asset folder the loads read (default: DATA/Assets)");
   app.add_option("--platform", platformName, HarlGame::AssetBundles::PlatformNameList())
       ->default_val("linux");
   app.add_option(

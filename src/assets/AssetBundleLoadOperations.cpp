@@ -2,6 +2,7 @@
 
 #include "assets/AssetBundleManager.h"
 #include "assets/LuaStringBuffer.h"
+#include "assets/TextAssetName.h"
 #include "engine/AsciiText.h"
 #include "engine/Console.h"
 #include "engine/assets/AssetBundleManifest.h"
@@ -172,7 +173,7 @@ std::shared_ptr<LuaStringBuffer> AssetBundleLoadTextAssetOperation::asset() {
 
 std::shared_ptr<Engine::AssetBundleRequest> AssetBundleLoadTextAssetOperation::Issue(
     Engine::AssetBundle& bundle) {
-  return bundle.LoadAssetAsync(m_AssetName, Engine::AssetType::TextAsset);
+  return bundle.LoadAssetAsync(TextAssetLoadName(bundle, m_AssetName), Engine::AssetType::TextAsset);
 }
 
 AssetBundleLoadAudioClipOperation::AssetBundleLoadAudioClipOperation(std::string bundleName,

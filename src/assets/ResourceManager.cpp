@@ -3,6 +3,7 @@
 #include "assets/AssetBundleManager.h"
 #include "assets/BundlePathRule.h"
 #include "assets/SceneRequest.h"
+#include "assets/SourceAssetLoads.h"
 #include "core/AppConst.h"
 #include "engine/Scene.h"
 #include "engine/assets/Asset.h"
@@ -10,6 +11,7 @@
 namespace HarlGame {
 
 using AssetBundles::AssetBundleManager;
+using AssetBundles::SourceAssetLoads;
 
 namespace {
 Engine::LoadSceneMode SceneMode(bool isAdditive) {
@@ -32,6 +34,7 @@ void ResourceManager::Update() {
 
 std::shared_ptr<AssetBundles::AssetBundleLoadOperation> ResourceManager::LoadLevelAsync(
     const std::string& levelName, bool isAddtive) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadLevelAsync(levelName, isAddtive);
   std::string bundle, asset;
   GetAssetBundleByPath(levelName, bundle, asset);
   return AssetBundleManager::LoadLevelAsync(bundle, asset, isAddtive);
@@ -46,18 +49,21 @@ void ResourceManager::UnloadLevel(const std::string& levelName) {
 }
 
 Engine::Handle<Engine::Object> ResourceManager::LoadMainAssetSync(const std::string& filePath) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadMainAsset(filePath);
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   return AssetBundleManager::LoadMainAssetSync(bundle, asset);
 }
 
 std::vector<Engine::Handle<Engine::Object>> ResourceManager::LoadAllAssetSync(const std::string& filePath) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadAllAssets(filePath);
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   return AssetBundleManager::LoadAllAssetSync(bundle, asset);
 }
 
 Engine::Handle<Engine::AssetBundle> ResourceManager::LoadAssetBundle(const std::string& filePath) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadBundle(filePath);
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   return AssetBundleManager::LoadAssetBundleSync(bundle);
@@ -65,6 +71,7 @@ Engine::Handle<Engine::AssetBundle> ResourceManager::LoadAssetBundle(const std::
 
 std::shared_ptr<AssetBundles::AssetBundleLoadAssetOperation> ResourceManager::LoadAssetAsync(
     const std::string& filePath, Engine::AssetType type) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadAsset(filePath, type);
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   return AssetBundleManager::LoadAssetAsync(bundle, asset, type);
@@ -72,6 +79,7 @@ std::shared_ptr<AssetBundles::AssetBundleLoadAssetOperation> ResourceManager::Lo
 
 std::shared_ptr<AssetBundles::AssetBundleLoadGameObjectOperationBase> ResourceManager::LoadGameObjectAsync(
     const std::string& filePath) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadGameObject(filePath);
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   return AssetBundleManager::LoadGameObjectAsync(bundle, asset);
@@ -79,6 +87,7 @@ std::shared_ptr<AssetBundles::AssetBundleLoadGameObjectOperationBase> ResourceMa
 
 std::shared_ptr<AssetBundles::AssetBundleLoadSpriteOperationBase> ResourceManager::LoadSpriteAsync(
     const std::string& filePath, const std::string& spriteName) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadSprite(filePath, spriteName);
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   return AssetBundleManager::LoadSpriteAsync(bundle, asset, spriteName);
@@ -86,6 +95,7 @@ std::shared_ptr<AssetBundles::AssetBundleLoadSpriteOperationBase> ResourceManage
 
 std::shared_ptr<AssetBundles::AssetBundleLoadTextAssetOperationBase> ResourceManager::LoadTextAssetAsync(
     const std::string& filePath) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadTextAsset(filePath);
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   return AssetBundleManager::LoadTextAssetAsync(bundle, asset);
@@ -93,6 +103,7 @@ std::shared_ptr<AssetBundles::AssetBundleLoadTextAssetOperationBase> ResourceMan
 
 std::shared_ptr<AssetBundles::AssetBundleLoadAudioClipOperationBase> ResourceManager::LoadAudioClipAsync(
     const std::string& filePath) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadAudioClip(filePath);
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   return AssetBundleManager::LoadAudioClipAsync(bundle, asset);
@@ -100,12 +111,14 @@ std::shared_ptr<AssetBundles::AssetBundleLoadAudioClipOperationBase> ResourceMan
 
 std::shared_ptr<AssetBundles::AssetBundleLoadShaderOperationBase> ResourceManager::LoadShaderAsync(
     const std::string& filePath) {
+  if (SourceAssetLoads::Active()) return SourceAssetLoads::LoadShader(filePath);
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   return AssetBundleManager::LoadShaderAsync(bundle, asset);
 }
 
 void ResourceManager::UnloadRes(const std::string& filePath, int count, bool unloadAllLoadedObjects) {
+  if (SourceAssetLoads::Active()) return;  // source assets keep no reference counts
   std::string bundle, asset;
   GetAssetBundleByPath(filePath, bundle, asset);
   for (int i = 0; i < count; ++i) AssetBundleManager::UnloadAssetBundle(bundle, unloadAllLoadedObjects);

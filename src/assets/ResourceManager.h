@@ -11,6 +11,10 @@
 // These twenty-two operations are the script-visible surface, in this order. The resource manager adds no
 // checks of its own: failures show as failed operations or as the bundle manager's error texts.
 //
+// Editor mode (AppConst::EditorMode with a source asset folder set, assets/SourceAssetFolder.h): every load
+// reads the source assets themselves through the simulated operations, and UnloadRes does nothing
+// (assets/SourceAssetLoads.h).
+//
 // A per-application component singleton (under the persistent root). Main thread only.
 #include <memory>
 #include <string>

@@ -248,6 +248,41 @@ TEST_F(HostTest, TheLocalBootSceneStartsThroughThePanelWithoutAskingAnUpdateServ
   EXPECT_EQ(run.output.find("正在验证版本信息"), std::string::npos) << run.output;
 }
 
+TEST_F(HostTest, EditorModeLoadsAssetsFromTheSourceFolderWithNothingBuilt) {
+  fs::create_directories(root / "Assets" / "Tables");
+  std::ofstream(root / "Assets" / "Tables" / "Greeting.txt") << "hello from the source folder";
+  fs::create_directories(root / "art" / "UI");
+  std::ofstream(root / "art" / "UI" / "Banner.object") << R"({"children": [{"name": "Title"}]})";
+  Script("Main.lua", R"(
+    Main = { Init = function() return true end }
+    local resources, text, banner
+    function Main.Start()
+      resources = HarlGame.ResourceManager.instance
+      text = resources:LoadTextAssetAsync("Tables/Greeting")
+      banner = resources:LoadGameObjectAsync("UI/Banner")
+    end
+    function Main.Update()
+      if text and text.isDone and banner.isDone then
+        print("text: " .. (text.asset and text.asset.buffer or "none"))
+        print("banner: " .. (banner.asset and banner.asset:Instantiate().transform.childCount or "none"))
+        text = nil
+        Engine.Application.Quit()
+      end
+    end
+  )");
+  RunResult run = RunHost(Editor() + " --frames 30");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("text: hello from the source folder"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("banner: none"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[error] no source asset for 'UI/Banner' in " + (root / "Assets").string()),
+            std::string::npos)
+      << run.output;
+
+  run = RunHost(Editor() + " --assets " + (root / "art").string() + " --frames 30");
+  EXPECT_NE(run.output.find("banner: 1"), std::string::npos) << "--assets names the folder: " << run.output;
+  EXPECT_NE(run.output.find("text: none"), std::string::npos) << "no Tables there: " << run.output;
+}
+
 TEST_F(HostTest, TheEntryChunkIsNamedAfterMainLua) {
   Script("Main.lua", "Main = {  -- never closed");
   const RunResult run = RunHost(Editor() + " --frames 2");

@@ -59,7 +59,7 @@ TEST_F(LoadOperationTest, FailedOperationReportsItsErrorOnEveryPoll) {
 
 TEST_F(LoadOperationTest, TextAssetOperationLoadsTheBytesAssetAndHandsOutFreshBuffers) {
   auto scripts = resources->LoadTextAssetAsync("scripts");
-  // Tables/Items has Items.json and Items.txt but no Items.bytes.
+  // Tables/Items has Items.json and Items.txt but no Items.bytes: the first text asset of that name loads.
   auto items = resources->LoadTextAssetAsync("Tables/Items");
   ASSERT_TRUE(WaitDone(scripts));
   ASSERT_TRUE(WaitDone(items));
@@ -70,7 +70,8 @@ TEST_F(LoadOperationTest, TextAssetOperationLoadsTheBytesAssetAndHandsOutFreshBu
   EXPECT_NE(first, second);
   EXPECT_EQ(first->buffer, second->buffer);
   EXPECT_EQ(std::string(first->buffer.begin(), first->buffer.end()), "packed script archive bytes");
-  EXPECT_FALSE(items->asset());
+  ASSERT_TRUE(items->asset());
+  EXPECT_EQ(std::string(items->asset()->buffer.begin(), items->asset()->buffer.end()), R"({"sword": 3})");
 }
 
 TEST_F(LoadOperationTest, SpriteOperationMatchesSubSpriteNamesInAnyCase) {

@@ -12,7 +12,6 @@
 #include <fmt/format.h>
 
 #include "BuildState.h"
-#include "BundleSources.h"
 #include "assets/AssetBundleMD5Infos.h"
 #include "assets/BundlePathRule.h"
 #include "assets/Utility.h"
@@ -20,6 +19,7 @@
 #include "engine/assets/AssetPayloads.h"
 #include "engine/assets/BundleFormat.h"
 #include "engine/assets/Md5.h"
+#include "engine/import/SourceAssets.h"
 
 namespace HarlPack {
 
@@ -31,8 +31,12 @@ using HarlGame::AssetBundles::BundlePathRule;
 using HarlGame::AssetBundles::Utility;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr const char* kDependencyFile = ".bundledeps";
-constexpr const char* kSpritesExtension = ".sprites";
+using Engine::Import::ConvertSource;
+using Engine::Import::ExtraInputs;
+using Engine::Import::IsAssetExtension;
+using Engine::Import::kDependencyFile;
+using Engine::Import::kSpritesExtension;
+using Engine::Import::SourceResourcePath;
 
 struct SourceFile {
   fs::path relative;
@@ -45,20 +49,6 @@ struct PendingBundle {
   std::set<std::string> dependencyFolders;  // folders whose .bundledeps apply (relative, generic form)
   std::vector<std::string> directDependencies;
 };
-
-bool Hidden(const fs::path& relative) {
-  return std::any_of(relative.begin(), relative.end(), [](const fs::path& part) {
-    const std::string name = part.string();
-    return !name.empty() && name.front() == '.';
-  });
-}
-
-// "<folders>/<Name>" of a file relative to the source folder.
-std::string ResourcePath(const fs::path& relative) {
-  const fs::path folder = relative.parent_path();
-  const std::string name = relative.stem().string();
-  return folder.empty() ? name : folder.generic_string() + "/" + name;
-}
 
 std::vector<std::string> ReadDependencyLines(const fs::path& file) {
   std::ifstream in(file);
@@ -172,7 +162,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
   for (const auto& entry : fs::recursive_directory_iterator(options.sourceDir)) {
     if (!entry.is_regular_file()) continue;
     const fs::path relative = entry.path().lexically_relative(options.sourceDir);
-    if (Hidden(relative)) continue;
+    if (Engine::Import::IsHiddenSourcePath(relative)) continue;
     if (relative.extension() == kSpritesExtension) {
       spriteFiles.insert(relative);
     } else {
@@ -198,7 +188,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
       sidecar.replace_extension(kSpritesExtension);
       if (spriteFiles.erase(sidecar) != 0) source.sprites = sidecar;
     }
-    const std::string resourcePath = ResourcePath(relative);
+    const std::string resourcePath = SourceResourcePath(relative);
     const auto location = BundlePathRule::GetAssetBundleByPath(resourcePath, false);
     PendingBundle& bundle = bundles[location.bundleName];
     bundle.plainName = location.bundleName;

@@ -129,6 +129,15 @@ AssetBundle* AssetBundle::LoadFromFile(const std::string& path, std::uint64_t of
   return Adopt(std::move(opened.content));
 }
 
+AssetBundle* AssetBundle::LoadFromMemory(const std::string& name, std::vector<std::uint8_t> bytes) {
+  OpenedBundle opened = ReadBundleContent(name, MappedFile::FromBytes(std::move(bytes)));
+  if (!opened.content) {
+    ReportOpenFailure(name, opened.error);
+    return nullptr;
+  }
+  return Adopt(std::move(opened.content));
+}
+
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path,
                                                                          std::uint64_t offset) {
   auto shared = std::make_shared<AssetBundleCreateRequest::Shared>();

@@ -51,6 +51,9 @@ class AssetBundle final : public Object {
   static AssetBundle* LoadFromFile(const std::string& path, std::uint64_t offset = 0);
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path,
                                                                      std::uint64_t offset = 0);
+  // A bundle from bytes at hand (as the bundle builder writes them, without leading bytes); `name` stands
+  // for the path in messages. Null, after the same console error, when they are not a valid bundle.
+  static AssetBundle* LoadFromMemory(const std::string& name, std::vector<std::uint8_t> bytes);
 
   const std::string& path() const;
   // Whether an asset (scenes included) has this name, with or without its extension.

@@ -5,11 +5,15 @@ namespace Engine {
 OpenedBundle OpenBundleContent(const std::string& path, std::uint64_t offset) {
   auto mapped = MappedFile::Open(path, offset);
   if (!mapped.file) return {nullptr, std::move(mapped.error)};
-  auto parsed = BundleFormat::ParseToc(mapped.file->Bytes());
+  return ReadBundleContent(path, std::move(mapped.file));
+}
+
+OpenedBundle ReadBundleContent(const std::string& path, std::shared_ptr<const MappedFile> bytes) {
+  auto parsed = BundleFormat::ParseToc(bytes->Bytes());
   if (!parsed.toc) return {nullptr, std::move(parsed.error)};
   auto content = std::make_shared<BundleContent>();
   content->path = path;
-  content->file = std::move(mapped.file);
+  content->file = std::move(bytes);
   content->toc = std::move(*parsed.toc);
   return {std::move(content), {}};
 }

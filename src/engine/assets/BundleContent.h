@@ -34,6 +34,8 @@ struct OpenedBundle {
 
 // Maps the file from `offset` and checks its table of contents. Any thread.
 OpenedBundle OpenBundleContent(const std::string& path, std::uint64_t offset);
+// The same over bytes at hand; `path` names the bundle in messages. Any thread.
+OpenedBundle ReadBundleContent(const std::string& path, std::shared_ptr<const MappedFile> bytes);
 
 // Which object of a bundle: a main asset (sub < 0) or one of its sub-assets.
 struct AssetSlot {

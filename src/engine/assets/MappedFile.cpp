@@ -47,6 +47,14 @@ MappedFile::OpenResult MappedFile::Open(const std::string& path, std::uint64_t o
   return {file, {}};
 }
 
+std::shared_ptr<const MappedFile> MappedFile::FromBytes(std::vector<std::uint8_t> bytes) {
+  std::shared_ptr<MappedFile> file(new MappedFile());
+  file->m_bytes = std::move(bytes);
+  file->m_data = file->m_bytes.data();
+  file->m_size = file->m_bytes.size();
+  return file;
+}
+
 MappedFile::~MappedFile() {
   if (m_mapping != nullptr) ::munmap(m_mapping, m_mappingSize);
 }

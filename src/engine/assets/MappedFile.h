@@ -1,13 +1,14 @@
 #pragma once
-// A read-only memory map of a file from a byte offset to its end. Pages are read in only when touched, so
-// taking a small slice of a large file costs a few pages of resident memory. The map stays valid as long as
-// any shared owner holds it (loaded assets keep slices of it after their bundle is closed). Immutable once
-// opened; any thread. A file must be replaced by renaming a new one over it, never rewritten in place while
-// mapped: pages of a file truncated under the map cannot be read.
+// A read-only memory map of a file from a byte offset to its end (or bytes held in memory, FromBytes). Pages
+// are read in only when touched, so taking a small slice of a large file costs a few pages of resident
+// memory. The map stays valid as long as any shared owner holds it (loaded assets keep slices of it after
+// their bundle is closed). Immutable once opened; any thread. A file must be replaced by renaming a new one
+// over it, never rewritten in place while mapped: pages of a file truncated under the map cannot be read.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -18,6 +19,8 @@ class MappedFile {
     std::string error;  // set when file is null
   };
   static OpenResult Open(const std::string& path, std::uint64_t offset);
+  // Bytes already in memory (a bundle made on the fly), held the same way.
+  static std::shared_ptr<const MappedFile> FromBytes(std::vector<std::uint8_t> bytes);
 
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
@@ -33,6 +36,7 @@ class MappedFile {
   std::size_t m_mappingSize = 0;
   const std::uint8_t* m_data = nullptr;
   std::size_t m_size = 0;
+  std::vector<std::uint8_t> m_bytes;  // FromBytes only
 };
 
 }  // namespace Engine

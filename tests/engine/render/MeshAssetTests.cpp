@@ -2,9 +2,9 @@
 #include <fstream>
 
 #include "BundleBuilder.h"
-#include "ObjImport.h"
 #include "RenderFixture.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/import/ObjImport.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ f -4/-4/-1 -2/-2/-1 -1/-1/-1
 )";
 
 TEST_F(MeshAssetTest, ObjFacesBecomeSubMeshesWithSharedCorners) {
-  const auto mesh = HarlPack::ImportObj(kSquare);
+  const auto mesh = Engine::Import::ImportObj(kSquare);
   ASSERT_EQ(mesh.subMeshes.size(), 2u);
   EXPECT_EQ(mesh.subMeshes[0], (std::vector<std::uint32_t>{0, 1, 2}));
   EXPECT_EQ(mesh.subMeshes[1], (std::vector<std::uint32_t>{0, 2, 3}));  // corners 1 and 3 are shared
@@ -52,7 +52,7 @@ TEST_F(MeshAssetTest, ObjFacesBecomeSubMeshesWithSharedCorners) {
   EXPECT_EQ(mesh.normals[0], glm::vec3(0, 0, -1));  // z turned for the left-handed engine
   EXPECT_EQ(mesh.uv[2], glm::vec2(1, 1));
 
-  const auto quad = HarlPack::ImportObj("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+  const auto quad = Engine::Import::ImportObj("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
   EXPECT_EQ(quad.subMeshes.at(0).size(), 6u);  // a quad fans into two triangles
   EXPECT_TRUE(quad.uv.empty());
 
@@ -64,7 +64,7 @@ TEST_F(MeshAssetTest, ObjFacesBecomeSubMeshesWithSharedCorners) {
   };
   for (const auto& [text, message] : errors) {
     try {
-      HarlPack::ImportObj(text);
+      Engine::Import::ImportObj(text);
       ADD_FAILURE() << "no error for " << text;
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();

@@ -1,10 +1,9 @@
-#include "BundleSources.h"
-#include "ObjImport.h"
-#include "UiTemplateSource.h"
+#include "engine/import/SourceAssets.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -19,9 +18,11 @@
 
 #include "engine/anim/AnimationJson.h"
 #include "engine/assets/AssetPayloads.h"
+#include "engine/import/ObjImport.h"
+#include "engine/import/UiTemplateSource.h"
 #include "engine/nav/NavMeshBuilder.h"
 
-namespace HarlPack {
+namespace Engine::Import {
 
 namespace {
 
@@ -430,6 +431,19 @@ void Texture(const fs::path& file, const std::optional<fs::path>& spritesFile,
 
 }  // namespace
 
+bool IsHiddenSourcePath(const fs::path& relative) {
+  return std::any_of(relative.begin(), relative.end(), [](const fs::path& part) {
+    const std::string name = part.string();
+    return !name.empty() && name.front() == '.';
+  });
+}
+
+std::string SourceResourcePath(const fs::path& relative) {
+  const fs::path folder = relative.parent_path();
+  const std::string name = relative.stem().string();
+  return folder.empty() ? name : folder.generic_string() + "/" + name;
+}
+
 bool IsAssetExtension(const std::string& extension) {
   return TypeOf(extension).has_value();
 }
@@ -524,4 +538,4 @@ Engine::BundleFormat::AssetSource ConvertSource(const fs::path& file,
   return asset;
 }
 
-}  // namespace HarlPack
+}  // namespace Engine::Import

@@ -1,4 +1,4 @@
-#include "ObjImport.h"
+#include "engine/import/ObjImport.h"
 
 #include <charconv>
 #include <map>
@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-namespace HarlPack {
+namespace Engine::Import {
 
 namespace {
 
@@ -125,4 +125,4 @@ Engine::AssetPayloads::MeshData ImportObj(std::string_view text) {
   return mesh;
 }
 
-}  // namespace HarlPack
+}  // namespace Engine::Import

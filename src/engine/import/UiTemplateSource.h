@@ -7,8 +7,8 @@
 
 #include "engine/assets/AssetPayloads.h"
 
-namespace HarlPack {
+namespace Engine::Import {
 
 Engine::AssetPayloads::ObjectNode UiTemplate(const std::filesystem::path& file);
 
-}  // namespace HarlPack
+}  // namespace Engine::Import

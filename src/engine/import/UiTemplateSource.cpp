@@ -1,4 +1,4 @@
-#include "UiTemplateSource.h"
+#include "engine/import/UiTemplateSource.h"
 
 #include <array>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-namespace HarlPack {
+namespace Engine::Import {
 
 namespace {
 
@@ -116,4 +116,4 @@ Payloads::ObjectNode UiTemplate(const fs::path& file) {
   return Element(file, json, file.stem().string(), 1);
 }
 
-}  // namespace HarlPack
+}  // namespace Engine::Import

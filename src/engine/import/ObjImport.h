@@ -8,8 +8,8 @@
 
 #include "engine/assets/AssetPayloads.h"
 
-namespace HarlPack {
+namespace Engine::Import {
 
 Engine::AssetPayloads::MeshData ImportObj(std::string_view text);
 
-}  // namespace HarlPack
+}  // namespace Engine::Import
