@@ -70,8 +70,9 @@ TEST_F(LoadOperationTest, TextAssetOperationLoadsTheBytesAssetAndHandsOutFreshBu
   EXPECT_NE(first, second);
   EXPECT_EQ(first->buffer, second->buffer);
   EXPECT_EQ(std::string(first->buffer.begin(), first->buffer.end()), "packed script archive bytes");
-  ASSERT_TRUE(items->asset());
-  EXPECT_EQ(std::string(items->asset()->buffer.begin(), items->asset()->buffer.end()), R"({"sword": 3})");
+  const auto itemsText = items->asset();
+  ASSERT_TRUE(itemsText);
+  EXPECT_EQ(std::string(itemsText->buffer.begin(), itemsText->buffer.end()), R"({"sword": 3})");
 }
 
 TEST_F(LoadOperationTest, SpriteOperationMatchesSubSpriteNamesInAnyCase) {

@@ -16,13 +16,12 @@ using HarlGame::AppConst;
 using HarlGame::AssetBundles::AssetBundleLoadOperation;
 using HarlGame::AssetBundles::SourceAssetFolder;
 
-class SourceAssetTest : public TestSupport::CoreTest {
+// The standard sources of the bundle tests, read as they are (the built bundles beside them go unused).
+class SourceAssetTest : public ManagerTest {
  protected:
   SourceAssetTest() {
-    WriteStandardSources(src);
     AppConst::EditorMode = true;
     SourceAssetFolder::SetFolder(src.string());
-    resources = HarlGame::ResourceManager::instance();
   }
   ~SourceAssetTest() override {
     SourceAssetFolder::Reset();
@@ -37,17 +36,6 @@ class SourceAssetTest : public TestSupport::CoreTest {
     }
     return false;
   }
-
-  int ErrorsContaining(const std::string& fragment) const {
-    int count = 0;
-    for (const auto& text : console.Texts(Engine::LogType::Error))
-      count += text.find(fragment) != std::string::npos;
-    return count;
-  }
-
-  TempDir root;
-  fs::path src = root.Path() / "Assets";
-  Engine::Handle<HarlGame::ResourceManager> resources;
 };
 
 TEST_F(SourceAssetTest, EveryAssetTypeLoadsFromItsSourceWithNoBundleBuilt) {
