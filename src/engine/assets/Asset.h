@@ -59,7 +59,8 @@ class AssetPtr {
     return *this;
   }
   ~AssetPtr() {
-    if (T* asset = m_handle.Get()) asset->Release();
+    // Through the base: a derived type may have a Release of its own (a render texture's frees its storage).
+    if (T* asset = m_handle.Get()) static_cast<Asset*>(asset)->Release();
   }
 
   T* Get() const { return m_handle.Get(); }

@@ -108,6 +108,22 @@ TEST_F(CameraTest, ClearFlagsAndDepthOrderGolden) {
   EXPECT_TRUE(MatchesGolden(*Screen(), "camera_clear_solid_then_back"));
 }
 
+// Letting go of a target gives back the camera's use of it and nothing more: the pixels stay.
+TEST_F(CameraTest, ARenderedTargetKeepsItsPixelsOnceTheCameraLetsGoOfIt) {
+  RenderTexture* target = RenderTexture::Create(16, 8, 24);
+  Camera* camera = MakeCamera();
+  camera->backgroundColor = Color{1, 0, 0, 1};
+  camera->SetTargetTexture(target);
+  camera->Render();
+  camera->SetTargetTexture(nullptr);
+  EXPECT_TRUE(target->IsCreated());
+  auto* read = Object::Create<Texture2D>("read", 16, 8);
+  RenderTexture::SetActive(target);
+  read->ReadPixels(RectInt{0, 0, 16, 8}, 0, 0);
+  RenderTexture::SetActive(nullptr);
+  EXPECT_EQ(read->GetPixel(3, 3), (Color32{255, 0, 0, 255}));
+}
+
 TEST_F(CameraTest, CameraWithTargetTextureRendersIntoItAndReadsBack) {
   RenderTexture* target = RenderTexture::Create(16, 8, 24);
   MakeMeshObject(Quad(10.0f), Unlit(Color{0, 1, 0, 1}), {0, 0, 0});
