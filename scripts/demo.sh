@@ -90,5 +90,10 @@ say "orbit camera: a replayed drag turns the view round the model, a wheel pinch
   tee "$out/orbit.log" >&2
 echo "orbit screenshots: $out/orbit-before.png, $out/orbit-after.png" >&2
 
+say "fog map: a scout's path opens the fog over an island, a point every few frames"
+"$bin/harlhost" --platform windows-editor --boot-scene direct --data-path "$demo/fog" --fast \
+  --resolution 960x540 --screenshot "70:$out/fog-map.png" --frames 71 2>&1 | tee "$out/fog.log" >&2
+echo "fog map screenshot: $out/fog-map.png" >&2
+
 say "server log"
 cat "$work/server.log" >&2

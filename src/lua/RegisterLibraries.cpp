@@ -358,7 +358,8 @@ void RegisterResources(Binding::LuaState& lua) {
       .Value("Any", ResourceKind::Any)
       .Value("TextAsset", ResourceKind::TextAsset)
       .Value("Texture2D", ResourceKind::Texture2D)
-      .Value("AudioClip", ResourceKind::AudioClip);
+      .Value("AudioClip", ResourceKind::AudioClip)
+      .Value("Shader", ResourceKind::Shader);
 
   using Engine::ResourceRequest;
   Class<ResourceRequest>(lua, "Engine.ResourceRequest")

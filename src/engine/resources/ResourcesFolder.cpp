@@ -11,6 +11,7 @@
 #include "engine/Console.h"
 #include "engine/FrameLoop.h"
 #include "engine/assets/MappedFile.h"
+#include "engine/assets/Shader.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/audio/AudioDecoder.h"
@@ -30,6 +31,7 @@ constexpr Extension kExtensions[] = {
     {".bytes", ResourceKind::TextAsset}, {".lua", ResourceKind::TextAsset},
     {".png", ResourceKind::Texture2D},   {".wav", ResourceKind::AudioClip},
     {".ogg", ResourceKind::AudioClip},   {".flac", ResourceKind::AudioClip},
+    {".shader", ResourceKind::Shader},
 };
 
 struct FolderState {
@@ -90,6 +92,15 @@ Asset* Make(const fs::path& file, ResourceKind kind, const std::string& name) {
       if (decoded.clip == nullptr) Console::Warning("Resources.Load: " + decoded.error);
       if (decoded.clip != nullptr) decoded.clip->SetName(name);
       return decoded.clip;
+    }
+    case ResourceKind::Shader: {
+      auto opened = MappedFile::Open(file.string(), 0);
+      if (!opened.file) {
+        Console::Warning("Resources.Load: " + opened.error);
+        return nullptr;
+      }
+      const auto bytes = opened.file->Bytes();
+      return Shader::Create(name, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     case ResourceKind::Any:
       break;
