@@ -1,6 +1,7 @@
 -- The login screen: a UI template from the bundles (UI/LoginScreen, built from LoginScreen.ui) with a title
 -- in Chinese and English, a name field and a login button, on a canvas that scales with the screen. The
 -- button calls back with the name typed (the field's text).
+local Backdrop = require("game.Backdrop")
 local LoginScreen = {}
 
 local UI = Engine.UI
@@ -35,6 +36,7 @@ function LoginScreen.Show(onLogin)
   HarlGame.Core.LuaCoroutine.instance:StartCoroutine(function()
     while not op.isDone do coroutine.yield() end
     local root = op.asset:Instantiate()
+    Backdrop.Behind(root.transform)
     print(string.format("[demo] login screen from the UI template %s", root.name))
     wire(root, onLogin)
   end)
