@@ -11,6 +11,7 @@
 #include "app/BootScenes.h"
 #include "app/RunOutputs.h"
 #include "app/ScriptSurface.h"
+#include "app/SourceWatch.h"
 #include "assets/ResourceManager.h"
 #include "assets/SourceAssetFolder.h"
 #include "core/AppConst.h"
@@ -200,6 +201,11 @@ int RunHost(const HostOptions& options) {
   const auto startupFailed = [] {
     return HarlGame::GameMain::StartupFailed() || HarlGame::GameApp::RegistrationFailed();
   };
+  std::optional<SourceWatch> watch;
+  if (options.watch) {
+    watch.emplace(std::filesystem::path(options.dataPath) / HarlGame::AppConst::SrcDir, options.assetsPath);
+    watch->Start();
+  }
   Engine::FrameLoop::AddEarlyFrameStep("start-up watch", [startupFailed] {
     if (startupFailed()) Engine::Application::Quit();
   });

@@ -40,6 +40,9 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int& exitCode
   app.add_option("--frames", frames, "quit after this many frames (a whole number, 0 or more)");
   app.add_option("--seconds", seconds, "quit after this many seconds (a number, 0 or more)");
   app.add_flag("--fast", options.fast, "no frame pacing: run frames back to back");
+  app.add_flag("--watch", options.watch,
+               "editor mode: reload a changed script in the running game, and a changed source asset on its "
+               "next load");
   app.add_flag("--strict", options.strict,
                "end the run with exit code 3 after a frame that wrote an error line (after start-up)");
   app.add_option("--log-file", options.logFile, "write every console line to this file too");

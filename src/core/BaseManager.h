@@ -16,6 +16,8 @@ class BaseManager : public IAppLogic, public EventDispatcher<std::string> {
     if (m_instance == nullptr) m_instance = new T();  // lives until the process ends, by design
     return *m_instance;
   }
+  // Whether instance() has made the system yet.
+  static bool HasInstance() { return m_instance != nullptr; }
 
   void OnApplicationPause(bool) override {}
   void OnApplicationQuit() override {}

@@ -10,6 +10,7 @@
 #include "engine/Errors.h"
 #include "lua/LuaCoroutine.h"
 #include "lua/LuaScriptReader.h"
+#include "lua/ScriptReload.h"
 
 namespace HarlGame {
 
@@ -113,6 +114,26 @@ bool LuaApp::OnInit() {
   if (m_initAction && m_initAction()) return true;
   Engine::Console::Error("lua init failed");
   return false;
+}
+
+void LuaApp::ReloadScript(const std::string& scriptPath) {
+  ScriptReloadResult result;
+  try {
+    result = ScriptReload::ReloadModulesOf(m_luaEnv, scriptPath);
+  } catch (const std::exception& e) {
+    result.failures.push_back(e.what());
+  }
+  if (result.reloaded.empty() && result.failures.empty()) {
+    Engine::Console::Log("watch: " + scriptPath + " changed; no module is loaded from it yet");
+    return;
+  }
+  for (const std::string& module : result.reloaded) {
+    Engine::Console::Log("watch: reloaded " + scriptPath + " (module " + module + ")");
+    if (module == "Main") InitLuaFunction();
+  }
+  for (const std::string& failure : result.failures) {
+    Engine::Console::Error("watch: reloading " + scriptPath + " failed, the previous code stays: " + failure);
+  }
 }
 
 void LuaApp::OnStart() {

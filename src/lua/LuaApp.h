@@ -37,6 +37,11 @@ class LuaApp : public Core::BaseManager<LuaApp> {
   // The loader's rewrite of a module name: "ui.login.Panel" -> "ui/login/Panel.lua".
   static std::string ModuleFilePath(std::string moduleName);
 
+  // Reloads the modules loaded from this script (relative to the scripts folder; lua/ScriptReload.h) and
+  // logs what was reloaded and any error. After "Main" the entry functions are read again, so the next
+  // frame calls the new ones. Errors stay in the log: the game keeps running.
+  void ReloadScript(const std::string& scriptPath);
+
   bool OnInit() override;
   void OnStart() override;
   void OnUpdate() override;

@@ -189,6 +189,8 @@ TEST_F(HostTest, CommandLineMistakesAreSaidInWords) {
       {Editor() + " --frames -1", "--frames: '-1' is not a number of frames (a whole number, 0 or more)"},
       {Editor() + " --frames 2x", "--frames: '2x' is not a number of frames"},
       {Editor() + " --seconds abc", "--seconds: 'abc' is not a number of seconds"},
+      {"--platform linux --boot-scene direct --data-path " + root.string() + " --watch --frames 1",
+       "--watch reloads the loose scripts and source assets of editor mode"},
       {"--platform windows-editor --boot-scene direct --data-path " + (root / "src").string() + " --frames 1",
        "there is no entry script " + (root / "src" / "src" / "Main.lua").generic_string()},
       {Editor() + " --log-file " + (root / "no" / "such" / "log.txt").string() + " --frames 1",

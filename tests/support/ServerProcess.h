@@ -1,7 +1,7 @@
 #pragma once
-// The harlserver executable (HARLSERVER_PATH, defined by the test target) as a child process whose standard
-// output and error are read line by line, each read bounded by a deadline. Killed at destruction if it still
-// runs.
+// A program of the project as a child process (by default the harlserver executable, HARLSERVER_PATH, defined
+// by the test target) whose standard output and error are read line by line, each read bounded by a
+// deadline. Killed at destruction if it still runs.
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,7 +19,10 @@ namespace TestSupport {
 
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> args) {
+#ifdef HARLSERVER_PATH
+  explicit ServerProcess(std::vector<std::string> args) : ServerProcess(HARLSERVER_PATH, std::move(args)) {}
+#endif
+  ServerProcess(const std::string& program, std::vector<std::string> args) {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -27,15 +30,15 @@ class ServerProcess {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    args.insert(args.begin(), HARLSERVER_PATH);
+    args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&m_pid, HARLSERVER_PATH, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     m_out = fds[0];
-    if (spawned != 0) throw std::runtime_error("cannot start " HARLSERVER_PATH);
+    if (spawned != 0) throw std::runtime_error("cannot start " + program);
   }
   ~ServerProcess() {
     if (m_pid > 0) {
@@ -75,7 +78,9 @@ class ServerProcess {
     return {};
   }
 
-  void Signal(int signal) { ::kill(m_pid, signal); }
+  void Signal(int signal) {
+    ::kill(m_pid, signal);
+  }
 
   // The exit status once the process has ended (as waitpid gives it).
   int Wait() {
