@@ -5,12 +5,12 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/HostRun.h"
 
 namespace {
 
@@ -30,17 +30,10 @@ class FogAndScreenHostTest : public ::testing::Test {
   // Runs the fixture script as Main.lua in the editor on a 1920 x 1080 screen.
   std::string Run(const std::string& script, int frames, const std::string& options = "--render none") {
     fs::copy_file(kFixtures / script, root / "src" / "Main.lua", fs::copy_options::overwrite_existing);
-    const std::string command =
+    return TestSupport::RunCommand(
         std::string(HARLHOST_PATH) +
         " --platform windows-editor --boot-scene direct --fast --resolution 1920x1080 " + options +
-        " --data-path " + root.string() + " --frames " + std::to_string(frames) + " 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char chunk[4096];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
-    EXPECT_EQ(::pclose(pipe), 0) << output;
-    return output;
+        " --data-path " + root.string() + " --frames " + std::to_string(frames));
   }
 
   // The numbers after `prefix` on the line that starts with it.
