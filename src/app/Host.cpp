@@ -175,8 +175,10 @@ int RunHost(const HostOptions& options) {
     const auto fromFile =
         std::filesystem::is_regular_file(bootScene) ? OpenBootSceneFile(bootScene) : std::nullopt;
     if (!fromFile) {
-      Engine::Console::Error("unknown boot scene: " + bootScene +
-                             " (a built-in name or a bundle holding a scene)");
+      std::string names;
+      for (const std::string& name : BootSceneNames()) names += (names.empty() ? "" : ", ") + name;
+      Engine::Console::Error("unknown boot scene: " + bootScene + " (a built-in one — " + names +
+                             " — or a bundle file holding a scene)");
       return 2;
     }
     bootScene = *fromFile;

@@ -92,7 +92,10 @@ TEST_F(HostTest, StartUpFailuresEndTheRunWithAFailureCode) {
 
   run = RunHost(Editor("nowhere") + " --frames 1");
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.output.find("unknown boot scene: nowhere"), std::string::npos) << run.output;
+  EXPECT_NE(
+      run.output.find("unknown boot scene: nowhere (a built-in one — direct, local, update — or a bundle"),
+      std::string::npos)
+      << run.output;
 }
 
 TEST_F(HostTest, ConfigurationReachesTheScripts) {
