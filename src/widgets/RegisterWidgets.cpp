@@ -2,6 +2,7 @@
 
 #include "widgets/AGGlobalsLua.h"
 #include "widgets/RegisterFogAndScreen.h"
+#include "widgets/RegisterImageText.h"
 #include "widgets/TimeLinePlayerLua.h"
 
 namespace HarlGame {
@@ -11,6 +12,7 @@ void RegisterWidgetsForLua(Binding::LuaState& lua) {
   RegisterFogAndScreenForLua(lua);
   RegisterTimeLineAndVideoForLua(lua);
   RegisterEnvironmentGlobalsForLua(lua);
+  RegisterImageTextForLua(lua);
 }
 
 }  // namespace HarlGame

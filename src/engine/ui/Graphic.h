@@ -56,7 +56,8 @@ class Graphic : public Behaviour {
   void StepColorFade();
   int depth() const { return m_depth; }
 
-  void SetVerticesDirty() { m_verticesDirty = true; }
+  // Virtual so that a graphic can refresh what its mesh is made from along with the mark.
+  virtual void SetVerticesDirty() { m_verticesDirty = true; }
   bool IsVerticesDirty() const { return m_verticesDirty; }
   // Regenerates the mesh when it is dirty or the rectangle changed; true when it did.
   bool UpdateMesh();

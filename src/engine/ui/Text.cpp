@@ -91,7 +91,7 @@ bool Text::NeedsRegeneration() const {
 void Text::OnPopulateMesh(UIMesh& mesh) {
   const RectTransform* rect = rectTransform();
   const glm::vec2 extents = rect != nullptr ? rect->rect().size() : glm::vec2(0.0f);
-  m_generator.Populate(m_text, GetGenerationSettings(extents));
+  m_generator.Populate(DisplayedText(), GetGenerationSettings(extents));
   m_atlasVersion = GlyphAtlas::Shared().Version();
   const auto& verts = m_generator.verts();
   mesh.vertices.assign(verts.begin(), verts.end());
@@ -102,13 +102,13 @@ void Text::OnPopulateMesh(UIMesh& mesh) {
 }
 
 float Text::preferredWidth() const {
-  return m_layoutGenerator.GetPreferredWidth(m_text, GetGenerationSettings(glm::vec2(0.0f)));
+  return m_layoutGenerator.GetPreferredWidth(DisplayedText(), GetGenerationSettings(glm::vec2(0.0f)));
 }
 
 float Text::preferredHeight() const {
   const RectTransform* rect = rectTransform();
   const glm::vec2 extents(rect != nullptr ? rect->rect().width : 0.0f, 0.0f);
-  return m_layoutGenerator.GetPreferredHeight(m_text, GetGenerationSettings(extents));
+  return m_layoutGenerator.GetPreferredHeight(DisplayedText(), GetGenerationSettings(extents));
 }
 
 }  // namespace Engine::UI

@@ -62,6 +62,9 @@ class Text : public Graphic, public LayoutElement {
   float preferredHeight() const override;
 
  protected:
+  // The string laid out for the mesh and the preferred sizes: the text itself, unless a derived component
+  // shows a rewritten form of it.
+  virtual const std::string& DisplayedText() const { return m_text; }
   void OnPopulateMesh(UIMesh& mesh) override;
   bool NeedsRegeneration() const override;
 
