@@ -6,6 +6,7 @@ local Version = require("game.Version")
 local Motion = require("game.Motion")
 local Stage = require("game.Stage")
 local World = require("game.World")
+local ChatLine = require("game.ChatLine")
 require("game.Network")
 
 Main = {}
@@ -29,6 +30,7 @@ end
 
 function Main.Update()
   Login.Update()
+  ChatLine.Update()
   Motion.Update()
   Stage.Update()
   World.Update()

@@ -2,6 +2,7 @@
 -- in Chinese and English, a name field and a login button, on a canvas that scales with the screen. The
 -- button calls back with the name typed (the field's text).
 local Backdrop = require("game.Backdrop")
+local ChatLine = require("game.ChatLine")
 local LoginScreen = {}
 
 local UI = Engine.UI
@@ -39,6 +40,7 @@ function LoginScreen.Show(onLogin)
     Backdrop.Behind(root.transform)
     print(string.format("[demo] login screen from the UI template %s", root.name))
     wire(root, onLogin)
+    ChatLine.Show(root.transform)
   end)
 end
 
