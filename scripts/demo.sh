@@ -3,7 +3,8 @@
 # inside the client, and a newer one on the update server), starts the development servers on free loopback
 # ports, and runs the host with the update boot scene: version check, download of what changed, manifests,
 # script archive, Main.Init, a platform login through the simulated Android activity, the login screen (a
-# recorded input types a name and clicks the login button), connection, login,
+# recorded input types a name and clicks the login button; a chat line in rich text with a link and an
+# inline coin under it), connection, login,
 # messages with heartbeats, resource loads, a unit's behaviour tree (a Lua task) walking a baked navigation
 # mesh, a crate drawn by the renderer behind the screens, a screenshot of the last frame, a clean quit.
 # A second run then finds nothing to download.
