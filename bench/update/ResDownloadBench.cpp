@@ -1,8 +1,9 @@
 // The resource download (CheckAndDownloadRes) from the development update server on loopback, against the
-// curl tool fetching the same files (manifest, checksum list, every bundle) one after another into a folder,
-// in the same run and from the same in-process server. Two sets: 50 bundles of 4 MiB (200 MiB) and 1,000
-// bundles of 4 KiB. Every pass starts from an empty external folder, so everything is downloaded and
-// installed (temporary file, rename) each time.
+// curl tool fetching the same files (manifest, checksum list, every bundle) with 8 transfers in parallel
+// (--parallel --parallel-max 8) into a folder, in the same run and from the same in-process server. Two
+// sets: 50 bundles of 4 MiB (200 MiB) and 1,000 bundles of 4 KiB. Every pass of either starts from an empty
+// folder (emptied with the timing paused), so everything is downloaded (and, by the host, installed) each
+// time. bench/update/download.sh compares whole processes, the host's start-up included.
 //
 // Variants: frames back to back as in a headless run, with one request in flight (one bundle after the
 // other) and with the default number issued ahead; and frames paced to 30 per second as on a device, where
@@ -143,11 +144,18 @@ void Reference(benchmark::State& state, const BundleSet* set) {
   std::string program = "curl";
   std::string silent = "--silent";
   std::string fail = "--fail";
+  std::string parallel = "--parallel";
+  std::string parallelMax = "--parallel-max";
+  std::string eight = "8";
   std::string configSwitch = "--config";
   std::string configPath = config;
-  char* argv[] = {program.data(),      silent.data(),     fail.data(),
-                  configSwitch.data(), configPath.data(), nullptr};
+  char* argv[] = {program.data(), silent.data(),       fail.data(),       parallel.data(), parallelMax.data(),
+                  eight.data(),   configSwitch.data(), configPath.data(), nullptr};
   for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(Fixture::Get().CurlFolder());
+    fs::create_directories(Fixture::Get().CurlFolder());
+    state.ResumeTiming();
     pid_t child = 0;
     if (posix_spawnp(&child, "curl", nullptr, nullptr, argv, environ) != 0) {
       state.SkipWithError("cannot start curl");
@@ -226,7 +234,7 @@ int main(int argc, char** argv) {
   BenchSupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios(
-      "wall time against curl fetching the same files one after another, same run (lower is better):");
+      "wall time against curl fetching the same files 8 at a time, same run (lower is better):");
   benchmark::Shutdown();
   return 0;
 }
