@@ -69,74 +69,130 @@ struct StreamGuard {
 
 }  // namespace
 
-std::vector<std::uint8_t> DecodeAlone(std::span<const std::uint8_t> stream, std::size_t maxOutput) {
+struct AloneDecoder::State {
+  StreamGuard guard;
+  std::array<std::uint8_t, kAloneHeaderSize> header{};
+  std::span<const std::uint8_t> data;  // the coded data after the header
+  std::size_t fed = 0;                 // bytes of `data` handed to liblzma so far
+  bool headerFed = false;
+  bool ended = false;
+  std::size_t maxOutput = 0;
+  std::uint64_t outputBound = 0;
+  bool declared = false;
+};
+
+AloneDecoder::AloneDecoder(std::span<const std::uint8_t> stream, std::size_t maxOutput)
+    : m(std::make_unique<State>()) {
   if (stream.size() < kAloneHeaderSize) {
     ThrowCorrupt(std::to_string(stream.size()) + " bytes, shorter than its " +
                  std::to_string(kAloneHeaderSize) + "-byte header");
   }
   const std::uint64_t declared = ReadU64(stream.data() + 5);
-  const std::optional<std::uint64_t> knownSize =
-      declared == kUnknownSize ? std::nullopt : std::optional<std::uint64_t>(declared);
-  if (knownSize && static_cast<std::int64_t>(*knownSize) < 0) {
-    ThrowCorrupt("negative uncompressed size " + std::to_string(static_cast<std::int64_t>(*knownSize)));
+  m->declared = declared != kUnknownSize;
+  if (m->declared && static_cast<std::int64_t>(declared) < 0) {
+    ThrowCorrupt("negative uncompressed size " + std::to_string(static_cast<std::int64_t>(declared)));
   }
-  if (knownSize && *knownSize > maxOutput) {
-    throw DecodeError(DecodeError::Kind::OutputTooLarge,
-                      "the LZMA stream declares " + std::to_string(*knownSize) + " bytes, more than " +
-                          std::to_string(maxOutput));
+  if (m->declared && declared > maxOutput) {
+    throw DecodeError(DecodeError::Kind::OutputTooLarge, "the LZMA stream declares " +
+                                                             std::to_string(declared) + " bytes, more than " +
+                                                             std::to_string(maxOutput));
   }
-
-  std::array<std::uint8_t, kAloneHeaderSize> header;
-  std::memcpy(header.data(), stream.data(), kAloneHeaderSize);
-  const std::uint64_t outputBound = knownSize ? *knownSize : maxOutput;
+  m->maxOutput = maxOutput;
+  m->outputBound = m->declared ? declared : maxOutput;
+  std::memcpy(m->header.data(), stream.data(), kAloneHeaderSize);
   const std::uint32_t dictionary = static_cast<std::uint32_t>(std::max<std::uint64_t>(
-      kMinDictionary, std::min<std::uint64_t>(ReadU32(header.data() + 1), outputBound)));
-  WriteU32(header.data() + 1, dictionary);
+      kMinDictionary, std::min<std::uint64_t>(ReadU32(m->header.data() + 1), m->outputBound)));
+  WriteU32(m->header.data() + 1, dictionary);
+  m->data = stream.subspan(kAloneHeaderSize);
+  if (const lzma_ret ret = lzma_alone_decoder(&m->guard.stream, UINT64_MAX); ret != LZMA_OK)
+    ThrowForCode(ret);
+  m->guard.stream.next_in = m->header.data();
+  m->guard.stream.avail_in = m->header.size();
+}
 
-  StreamGuard guard;
-  lzma_stream& s = guard.stream;
-  if (const lzma_ret ret = lzma_alone_decoder(&s, UINT64_MAX); ret != LZMA_OK) ThrowForCode(ret);
+AloneDecoder::~AloneDecoder() = default;
 
+std::size_t AloneDecoder::Read(std::span<std::uint8_t> out) {
+  lzma_stream& s = m->guard.stream;
+  s.next_out = out.data();
+  s.avail_out = out.size();
+  while (!m->ended && s.avail_out > 0) {
+    if (s.avail_in == 0) {
+      m->headerFed = true;
+      const std::size_t piece = std::min(kInputPiece, m->data.size() - m->fed);
+      s.next_in = m->data.data() + m->fed;
+      s.avail_in = piece;
+      m->fed += piece;
+    }
+    const bool last = m->headerFed && m->fed == m->data.size();
+    const lzma_ret ret = lzma_code(&s, last ? LZMA_FINISH : LZMA_RUN);
+    if (s.total_out > m->maxOutput) {
+      throw DecodeError(DecodeError::Kind::OutputTooLarge,
+                        "the LZMA stream decodes to more than " + std::to_string(m->maxOutput) + " bytes");
+    }
+    if (ret == LZMA_STREAM_END) {
+      m->ended = true;
+    } else if (ret == LZMA_BUF_ERROR) {
+      // No progress with output room left: the input has run out.
+      if (s.avail_in == 0 && last) ThrowForCode(ret);
+    } else if (ret != LZMA_OK) {
+      ThrowForCode(ret);
+    }
+  }
+  return out.size() - s.avail_out;
+}
+
+bool AloneDecoder::Ended() const {
+  return m->ended;
+}
+
+std::size_t AloneDecoder::Consumed() const {
+  if (!m->headerFed) return kAloneHeaderSize - m->guard.stream.avail_in;
+  return kAloneHeaderSize + m->fed - m->guard.stream.avail_in;
+}
+
+std::uint64_t AloneDecoder::OutputBound() const {
+  return m->outputBound;
+}
+
+bool AloneDecoder::SizeDeclared() const {
+  return m->declared;
+}
+
+std::vector<std::uint8_t> DecodeAlone(std::span<const std::uint8_t> stream, std::size_t maxOutput,
+                                      const std::function<void(std::size_t)>& consumed) {
+  AloneDecoder decoder(stream, maxOutput);
   // The output buffer starts at the declared size when that is a believable expansion of the input, and
   // grows in steps otherwise, so a damaged header cannot make a few bytes cost gigabytes. One spare byte
   // past the bound tells "exactly at the limit" from "beyond it" without a second pass.
-  const std::size_t capacity = outputBound == std::numeric_limits<std::size_t>::max()
+  const std::uint64_t outputBound = decoder.OutputBound();
+  const std::size_t capacity = outputBound >= std::numeric_limits<std::size_t>::max()
                                    ? std::numeric_limits<std::size_t>::max()
                                    : static_cast<std::size_t>(outputBound) + 1;
   const std::size_t believable =
       stream.size() > std::numeric_limits<std::size_t>::max() / kBelievableRatio
           ? std::numeric_limits<std::size_t>::max()
-          : std::max(kMinGrowStep, stream.size() * (knownSize ? kBelievableRatio : kFirstGuessRatio));
+          : std::max(kMinGrowStep,
+                     stream.size() * (decoder.SizeDeclared() ? kBelievableRatio : kFirstGuessRatio));
   std::vector<std::uint8_t> out(std::min(capacity, believable));
-
-  s.next_in = header.data();
-  s.avail_in = header.size();
-  bool headerFed = false;
-  s.next_out = out.data();
-  s.avail_out = out.size();
-  for (;;) {
-    if (!headerFed && s.avail_in == 0) {
-      headerFed = true;
-      s.next_in = stream.data() + kAloneHeaderSize;
-      s.avail_in = stream.size() - kAloneHeaderSize;
-    }
-    const lzma_ret ret = lzma_code(&s, headerFed ? LZMA_FINISH : LZMA_RUN);
-    if (s.total_out > maxOutput) {
-      throw DecodeError(DecodeError::Kind::OutputTooLarge,
-                        "the LZMA stream decodes to more than " + std::to_string(maxOutput) + " bytes");
-    }
-    if (ret == LZMA_STREAM_END) break;
-    if (ret != LZMA_OK && ret != LZMA_BUF_ERROR) ThrowForCode(ret);
-    if (s.avail_out == 0 && out.size() < capacity) {
-      const std::size_t used = out.size();
+  std::size_t used = 0;
+  // Steps of a few input pieces' worth of output, so that `consumed` hears of progress as it happens.
+  constexpr std::size_t kOutputStep = 4 * AloneDecoder::kInputPiece;
+  while (!decoder.Ended()) {
+    if (used == out.size()) {
+      if (out.size() >= capacity) break;  // the next Read would only find that the limit is passed
       out.resize(std::min(capacity, used + std::max(kMinGrowStep, used)));
-      s.next_out = out.data() + used;
-      s.avail_out = out.size() - used;
-    } else if (ret == LZMA_BUF_ERROR) {
-      ThrowForCode(ret);
     }
+    used +=
+        decoder.Read(std::span<std::uint8_t>(out).subspan(used, std::min(kOutputStep, out.size() - used)));
+    if (consumed) consumed(decoder.Consumed());
   }
-  out.resize(static_cast<std::size_t>(s.total_out));
+  if (!decoder.Ended()) {
+    // The buffer holds maxOutput + 1 bytes or the stream goes on past its limit.
+    std::uint8_t probe = 0;
+    decoder.Read(std::span<std::uint8_t>(&probe, 1));
+  }
+  out.resize(used);
   return out;
 }
 

@@ -1,8 +1,13 @@
 #include "lua/ScriptArchive.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utf8.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -13,6 +18,10 @@ namespace HarlGame {
 namespace {
 
 constexpr std::size_t kLengthFieldSize = 4;
+// A declared record block larger than this many times the stream is not allocated ahead on trust.
+constexpr std::size_t kBelievableRatio = 1024;
+// Output between two releases of consumed input.
+constexpr std::size_t kOutputStep = 4 << 20;
 
 std::int32_t ReadI32(const std::uint8_t* p) {
   const std::uint32_t value = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -107,9 +116,9 @@ class RecordCursor {
 };
 
 // Appends the block's records to `out`; a negative length throws after the records before it.
-void ParseRecords(const std::shared_ptr<const std::vector<std::uint8_t>>& block, std::size_t decodedSize,
+void ParseRecords(const std::shared_ptr<const void>& owner, std::span<const std::uint8_t> decoded,
                   std::size_t blockSize, std::vector<std::pair<std::string, ScriptBytes>>& out) {
-  RecordCursor cursor(std::span<const std::uint8_t>(*block).first(decodedSize), blockSize);
+  RecordCursor cursor(decoded, blockSize);
   for (;;) {
     if (cursor.InZeroTail()) {
       // Only zeros are left: every further 8 bytes are one more record with an empty name and no data.
@@ -121,15 +130,49 @@ void ParseRecords(const std::shared_ptr<const std::vector<std::uint8_t>>& block,
     std::string name = cursor.ReadName(*nameLength);
     const std::optional<std::int32_t> dataLength = cursor.ReadLength("data length");
     if (!dataLength) return;
-    out.emplace_back(std::move(name), ScriptBytes(block, cursor.ReadData(*dataLength)));
+    out.emplace_back(std::move(name), ScriptBytes(owner, cursor.ReadData(*dataLength)));
   }
 }
 
+// The archive's bytes in a private anonymous mapping of their own, so that the part the LZMA decoder has
+// consumed can be given back to the system page by page while the record block fills.
+class ReleasableBytes {
+ public:
+  explicit ReleasableBytes(std::span<const std::uint8_t> bytes) : m_size(bytes.size()) {
+    if (m_size == 0) return;
+    void* base = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+      throw ScriptArchiveError("script archive: no memory for its " + std::to_string(m_size) + " bytes");
+    m_base = static_cast<std::uint8_t*>(base);
+    std::memcpy(m_base, bytes.data(), m_size);
+  }
+  ~ReleasableBytes() {
+    if (m_base != nullptr && m_released < m_size) ::munmap(m_base + m_released, m_size - m_released);
+  }
+  ReleasableBytes(const ReleasableBytes&) = delete;
+  ReleasableBytes& operator=(const ReleasableBytes&) = delete;
+
+  std::span<std::uint8_t> Bytes() { return {m_base, m_size}; }
+
+  // Gives back the whole pages before `offset`; nothing there is read again.
+  void ReleaseBefore(std::size_t offset) {
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = std::min(offset, m_size) / page * page;
+    if (end <= m_released) return;
+    ::munmap(m_base + m_released, end - m_released);
+    m_released = end;
+  }
+
+ private:
+  std::uint8_t* m_base = nullptr;
+  std::size_t m_size = 0;
+  std::size_t m_released = 0;
+};
+
 // The LZMA stream of the payload, deciphered where it lies when it carries the marker.
-std::span<const std::uint8_t> PlainPayload(std::vector<std::uint8_t>& archive,
-                                           const ScriptArchiveCipher& cipher,
+std::span<const std::uint8_t> PlainPayload(std::span<std::uint8_t> archive, const ScriptArchiveCipher& cipher,
                                            std::vector<std::uint8_t>& copy) {
-  std::span<std::uint8_t> payload = std::span<std::uint8_t>(archive).subspan(kLengthFieldSize);
+  std::span<std::uint8_t> payload = archive.subspan(kLengthFieldSize);
   // A payload without the marker is taken as plain LZMA even when enciphering is on.
   if (!cipher.enabled || !StartsWith(payload, cipher.sign)) return payload;
   const std::span<std::uint8_t> block = payload.subspan(cipher.sign.size());
@@ -145,12 +188,48 @@ std::span<const std::uint8_t> PlainPayload(std::vector<std::uint8_t>& archive,
   return copy;
 }
 
-std::vector<std::uint8_t> DecodeBlock(std::vector<std::uint8_t> archive, const ScriptArchiveCipher& cipher,
-                                      std::size_t plainSize) {
+// The decoded record block and the memory that holds it.
+struct DecodedBlock {
+  std::shared_ptr<const void> owner;
+  std::span<const std::uint8_t> bytes;
+};
+
+// Decodes the stream into memory that is left untouched until the decoder writes it, in steps, giving back
+// the consumed input after each: the archive, the block and the decoder's dictionary are never all whole at
+// once. A declared size that is not a believable expansion of the stream goes the growing way instead.
+DecodedBlock DecodeInSteps(std::span<const std::uint8_t> stream, std::size_t plainSize,
+                           const std::function<void(std::size_t)>& consumed) {
+  Lzma::AloneDecoder decoder(stream, plainSize);
+  const std::uint64_t bound = decoder.OutputBound();
+  if (!decoder.SizeDeclared() || bound / kBelievableRatio > stream.size()) {
+    auto block =
+        std::make_shared<const std::vector<std::uint8_t>>(Lzma::DecodeAlone(stream, plainSize, consumed));
+    return {block, *block};
+  }
+  const std::size_t size = static_cast<std::size_t>(bound);
+  std::shared_ptr<std::uint8_t[]> block =
+      std::make_shared_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(size, 1));
+  std::size_t used = 0;
+  while (!decoder.Ended() && used < size) {
+    used += decoder.Read(std::span<std::uint8_t>(block.get() + used, std::min(kOutputStep, size - used)));
+    consumed(decoder.Consumed());
+  }
+  return {block, std::span<const std::uint8_t>(block.get(), used)};
+}
+
+DecodedBlock DecodeBlock(std::vector<std::uint8_t> archive, const ScriptArchiveCipher& cipher,
+                         std::size_t plainSize) {
+  // The read holds the archive and the growing block at once only for the part not yet decoded.
+  ReleasableBytes bytes(archive);
+  std::vector<std::uint8_t>().swap(archive);
   std::vector<std::uint8_t> copy;
-  const std::span<const std::uint8_t> stream = PlainPayload(archive, cipher, copy);
+  const std::span<const std::uint8_t> stream = PlainPayload(bytes.Bytes(), cipher, copy);
+  const std::size_t streamOffset =
+      copy.empty() ? static_cast<std::size_t>(stream.data() - bytes.Bytes().data()) : 0;
   try {
-    return Lzma::DecodeAlone(stream, plainSize);
+    return DecodeInSteps(stream, plainSize, [&](std::size_t consumed) {
+      if (copy.empty()) bytes.ReleaseBefore(streamOffset + consumed);
+    });
   } catch (const Lzma::DecodeError& error) {
     if (error.kind() == Lzma::DecodeError::Kind::OutputTooLarge) {
       throw ScriptArchiveError("script archive holds more data than its plain size of " +
@@ -158,7 +237,6 @@ std::vector<std::uint8_t> DecodeBlock(std::vector<std::uint8_t> archive, const S
     }
     throw ScriptArchiveError(std::string("script archive: ") + error.what());
   }
-  // `archive` (and a deciphered copy) are freed here, before the records are read.
 }
 
 }  // namespace
@@ -174,9 +252,8 @@ DecodedScripts DecodeScriptArchive(std::vector<std::uint8_t> archive, const Scri
     if (plainSize < 0) {
       throw ScriptArchiveError("script archive declares a negative plain size " + std::to_string(plainSize));
     }
-    const auto block = std::make_shared<const std::vector<std::uint8_t>>(
-        DecodeBlock(std::move(archive), cipher, static_cast<std::size_t>(plainSize)));
-    ParseRecords(block, block->size(), static_cast<std::size_t>(plainSize), decoded.records);
+    const DecodedBlock block = DecodeBlock(std::move(archive), cipher, static_cast<std::size_t>(plainSize));
+    ParseRecords(block.owner, block.bytes, static_cast<std::size_t>(plainSize), decoded.records);
   } catch (const ScriptArchiveError&) {
     decoded.error = std::current_exception();
   }
@@ -201,7 +278,7 @@ void ReadScriptRecords(std::span<const std::uint8_t> decoded, std::size_t blockS
       decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(kept));
   DecodedScripts records;
   try {
-    ParseRecords(block, kept, blockSize, records.records);
+    ParseRecords(block, *block, blockSize, records.records);
   } catch (const ScriptArchiveError&) {
     records.error = std::current_exception();
   }

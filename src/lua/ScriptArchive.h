@@ -30,11 +30,12 @@ namespace HarlGame {
 class ScriptBytes {
  public:
   ScriptBytes() = default;
-  ScriptBytes(std::shared_ptr<const std::vector<std::uint8_t>> block, std::span<const std::uint8_t> bytes)
+  // `block` owns the memory `bytes` lie in.
+  ScriptBytes(std::shared_ptr<const void> block, std::span<const std::uint8_t> bytes)
       : m_block(std::move(block)), m_bytes(bytes) {}
   // Implicit: a byte array stands for its bytes wherever a script's bytes are asked for.
   ScriptBytes(std::vector<std::uint8_t> own)
-      : m_block(std::make_shared<const std::vector<std::uint8_t>>(std::move(own))), m_bytes(*m_block) {}
+      : ScriptBytes(std::make_shared<const std::vector<std::uint8_t>>(std::move(own))) {}
 
   std::span<const std::uint8_t> Bytes() const { return m_bytes; }
   const std::uint8_t* data() const { return m_bytes.data(); }
@@ -50,7 +51,10 @@ class ScriptBytes {
   }
 
  private:
-  std::shared_ptr<const std::vector<std::uint8_t>> m_block;
+  explicit ScriptBytes(const std::shared_ptr<const std::vector<std::uint8_t>>& own)
+      : m_block(own), m_bytes(*own) {}
+
+  std::shared_ptr<const void> m_block;
   std::span<const std::uint8_t> m_bytes;
 };
 
