@@ -65,6 +65,17 @@ std::function<void(std::size_t, std::size_t)> ProgressReporter() {
   };
 }
 
+// The platform names that have bundles, for the help text.
+std::string PlayerNames() {
+  using namespace HarlGame::AssetBundles;
+  std::string names;
+  for (const PlatformName& name : PlatformNames()) {
+    if (!Utility::GetPlatformForAssetBundles(name.platform)) continue;
+    names += (names.empty() ? "" : ", ") + std::string(name.option);
+  }
+  return names;
+}
+
 void Build(BundlesOptions& options) {
   options.build.platform = PlatformFolder(options.platformName);
   options.build.hashNames = !options.plainNames;
@@ -108,8 +119,8 @@ void AddBundlesCommand(CLI::App& app) {
   build->add_option("OUT_DIR", options->build.outputDir, "Folder to write the bundles into")->required();
   build
       ->add_option("--platform", options->platformName,
-                   "The host's platform name: " + HarlGame::AssetBundles::PlatformNameList() +
-                       " except the editors (the manifest is named after its folder: android -> Android)")
+                   "The player's platform name, as harlhost takes it: " + PlayerNames() +
+                       " (the manifest is named after its folder: android -> Android)")
       ->required();
   build->add_flag("--plain-names", options->plainNames,
                   "Name bundles plainly (ui.common.abd) instead of hashed");
