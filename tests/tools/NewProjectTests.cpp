@@ -1,5 +1,6 @@
 // `harlpack new DIR` makes a project that runs as it is: run.sh starts harlhost in editor mode on its
-// scripts and source assets, and the starter quits by itself once it has shown its lines.
+// scripts and source assets (the message of the day is read from Assets/ as it is), and the starter quits
+// by itself once it has shown its lines.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +29,7 @@ TEST(NewProject, TheStarterRunsUnderTheHostAsItIs) {
       RunCommand("cd / && PATH=/usr/bin:/bin " + Quoted(project / "run.sh") + " --render none --fast");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("hello from game.Greeting\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("message of the day: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("message of the day: Welcome to mygame!\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("harlhost: quit after "), std::string::npos) << run.output;
 }
 
