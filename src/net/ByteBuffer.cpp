@@ -13,7 +13,7 @@
 
 namespace HarlGame::Network {
 
-ByteBuffer::ByteBuffer() : m_owned(kInitialCapacity, 0), m_bytes(m_owned.data()), m_size(kInitialCapacity) {}
+ByteBuffer::ByteBuffer() : m_bytes(m_inline.data()), m_size(kInitialCapacity) {}
 
 ByteBuffer::ByteBuffer(std::vector<std::uint8_t> data)
     : m_owned(std::move(data)), m_bytes(m_owned.data()), m_size(static_cast<std::int32_t>(m_owned.size())) {}
@@ -21,31 +21,52 @@ ByteBuffer::ByteBuffer(std::vector<std::uint8_t> data)
 ByteBuffer::ByteBuffer(std::span<std::uint8_t> bytes, std::shared_ptr<const void> owner)
     : m_owner(std::move(owner)), m_bytes(bytes.data()), m_size(static_cast<std::int32_t>(bytes.size())) {}
 
-ByteBuffer::ByteBuffer(const ByteBuffer& other)
-    : m_owned(other.m_bytes, other.m_bytes + other.m_size),
-      m_bytes(m_owned.data()),
-      m_size(other.m_size),
-      m_pos(other.m_pos) {}
+void ByteBuffer::OwnCopyOf(const std::uint8_t* bytes, std::int32_t size) {
+  const auto count = static_cast<std::size_t>(size);
+  if (size <= kInitialCapacity) {
+    std::memcpy(m_inline.data(), bytes, count);
+    m_owned.clear();
+    m_bytes = m_inline.data();
+  } else {
+    m_owned.assign(bytes, bytes + count);
+    m_bytes = m_owned.data();
+  }
+  m_owner.reset();
+  m_size = size;
+}
+
+void ByteBuffer::TakeArrayOf(ByteBuffer& other) noexcept {
+  if (other.IsInline()) {
+    m_inline = other.m_inline;
+    m_bytes = m_inline.data();
+  } else {
+    m_bytes = other.m_bytes;  // a vector's move keeps its array where it is
+  }
+  m_owned = std::move(other.m_owned);
+  m_owner = std::move(other.m_owner);
+  m_size = std::exchange(other.m_size, 0);
+  m_pos = std::exchange(other.m_pos, 0);
+  other.m_bytes = nullptr;
+}
+
+ByteBuffer::ByteBuffer(const ByteBuffer& other) : m_bytes(nullptr), m_size(0), m_pos(other.m_pos) {
+  OwnCopyOf(other.m_bytes, other.m_size);
+}
 
 ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
-  if (this != &other) *this = ByteBuffer(other);
+  if (this != &other) {
+    OwnCopyOf(other.m_bytes, other.m_size);
+    m_pos = other.m_pos;
+  }
   return *this;
 }
 
-// A vector's move keeps its array where it is, so the pointer stays right.
-ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
-    : m_owned(std::move(other.m_owned)),
-      m_owner(std::move(other.m_owner)),
-      m_bytes(std::exchange(other.m_bytes, nullptr)),
-      m_size(std::exchange(other.m_size, 0)),
-      m_pos(std::exchange(other.m_pos, 0)) {}
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept : m_bytes(nullptr), m_size(0) {
+  TakeArrayOf(other);
+}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
-  m_owned = std::move(other.m_owned);
-  m_owner = std::move(other.m_owner);
-  m_bytes = std::exchange(other.m_bytes, nullptr);
-  m_size = std::exchange(other.m_size, 0);
-  m_pos = std::exchange(other.m_pos, 0);
+  if (this != &other) TakeArrayOf(other);
   return *this;
 }
 

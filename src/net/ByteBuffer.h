@@ -21,8 +21,11 @@
 // written code on a byte array does; what fails, grows or decodes text is out of line.
 //
 // Threads: not synchronised; one thread at a time uses a buffer (see the network manager for the hand-over).
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -140,22 +143,34 @@ class ByteBuffer {
       Grow(size);
     return Take(size, operation);
   }
+  // One load or store and a byte swap each: the compiler does not always merge byte-wise shuffling.
+  template <class T>
+  static T BigEndian(T value) noexcept {
+    if constexpr (std::endian::native == std::endian::big) {
+      return value;
+    } else if constexpr (sizeof(T) == 2) {
+      return __builtin_bswap16(value);
+    } else {
+      return __builtin_bswap32(value);
+    }
+  }
   std::uint16_t Get16(std::size_t at) const noexcept {
-    return static_cast<std::uint16_t>((m_bytes[at] << 8) | m_bytes[at + 1]);
+    std::uint16_t value;
+    std::memcpy(&value, m_bytes + at, sizeof value);
+    return BigEndian(value);
   }
   std::uint32_t Get32(std::size_t at) const noexcept {
-    return (std::uint32_t{m_bytes[at]} << 24) | (std::uint32_t{m_bytes[at + 1]} << 16) |
-           (std::uint32_t{m_bytes[at + 2]} << 8) | std::uint32_t{m_bytes[at + 3]};
+    std::uint32_t value;
+    std::memcpy(&value, m_bytes + at, sizeof value);
+    return BigEndian(value);
   }
   void Put16(std::size_t at, std::uint16_t value) noexcept {
-    m_bytes[at] = static_cast<std::uint8_t>(value >> 8);
-    m_bytes[at + 1] = static_cast<std::uint8_t>(value);
+    value = BigEndian(value);
+    std::memcpy(m_bytes + at, &value, sizeof value);
   }
   void Put32(std::size_t at, std::uint32_t value) noexcept {
-    m_bytes[at] = static_cast<std::uint8_t>(value >> 24);
-    m_bytes[at + 1] = static_cast<std::uint8_t>(value >> 16);
-    m_bytes[at + 2] = static_cast<std::uint8_t>(value >> 8);
-    m_bytes[at + 3] = static_cast<std::uint8_t>(value);
+    value = BigEndian(value);
+    std::memcpy(m_bytes + at, &value, sizeof value);
   }
   std::int32_t ReadVarIntRest(std::uint32_t result);
   // The growth rule above (a cursor before the array is left to fail in Take).
@@ -163,9 +178,17 @@ class ByteBuffer {
   [[noreturn]] void ThrowOutside(std::size_t size, const char* operation) const;
   void WriteBlock(const std::uint8_t* bytes, std::size_t size, const char* operation);
 
-  std::vector<std::uint8_t> m_owned;    // the array, unless the buffer wraps someone else's bytes
+  bool IsInline() const noexcept { return m_bytes == m_inline.data(); }
+  // Makes a copy of `size` bytes the buffer's own array (the inline one when they fit).
+  void OwnCopyOf(const std::uint8_t* bytes, std::int32_t size);
+  // Takes over other's array (copying it when it is other's inline one), leaving other empty.
+  void TakeArrayOf(ByteBuffer& other) noexcept;
+
+  // A new buffer's 32 bytes live in the object itself: a small message costs no allocation until it grows.
+  std::array<std::uint8_t, kInitialCapacity> m_inline{};
+  std::vector<std::uint8_t> m_owned;    // the array once grown or handed in
   std::shared_ptr<const void> m_owner;  // keeps wrapped bytes alive
-  std::uint8_t* m_bytes;                // the array: m_owned's, or the wrapped bytes
+  std::uint8_t* m_bytes;                // the array: m_inline, m_owned's, or the wrapped bytes
   std::int32_t m_size;
   std::int32_t m_pos = 0;
 };
