@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <typeinfo>
+
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/assets/Material.h"
@@ -35,8 +37,15 @@ CanvasRenderer* Graphic::canvasRenderer() {
 CanvasRenderer* Graphic::FindCanvasRenderer() const {
   if (CanvasRenderer* cached = m_canvasRenderer.Get(); cached != nullptr && !cached->IsDestroyPending())
     return cached;
-  m_canvasRenderer = Handle<CanvasRenderer>(GetGameObject()->GetComponent<CanvasRenderer>());
-  return m_canvasRenderer.Get();
+  // The layout step asks for every graphic every frame, mostly of objects without one: the final type is
+  // compared exactly instead of cast.
+  for (Component* component : GetGameObject()->Components()) {
+    if (typeid(*component) == typeid(CanvasRenderer) && !component->IsDestroyPending()) {
+      m_canvasRenderer = Handle<CanvasRenderer>(static_cast<CanvasRenderer*>(component));
+      return m_canvasRenderer.Get();
+    }
+  }
+  return nullptr;
 }
 
 namespace {

@@ -192,16 +192,22 @@ TEST_F(EventSystemTest, TwoQuickClicksCountTwoAndTheWheelScrolls) {
   EXPECT_EQ(log[log.size() - 2], "a:double click");
 }
 
-TEST_F(EventSystemTest, AButtonClicksThroughARecordingAndShowsItsStates) {
-  auto* button = At<Engine::UI::Button>("button", {640, 360}, {200, 60});
-  auto* background = button->GetGameObject()->AddComponent<Panel>();
+// A colour of its own for every state, fading over `fadeDuration`.
+Engine::UI::ColorBlock StateColors(float fadeDuration) {
   Engine::UI::ColorBlock colors;
   colors.normalColor = {1, 1, 1, 1};
   colors.highlightedColor = {0, 1, 0, 1};
   colors.pressedColor = {1, 0, 0, 1};
   colors.selectedColor = {0, 0, 1, 1};
-  colors.disabledColor = {0.5f, 0.5f, 0.5f, 1};
-  colors.fadeDuration = 0;
+  colors.disabledColor = {0.4f, 0.4f, 0.4f, 0.5f};
+  colors.fadeDuration = fadeDuration;
+  return colors;
+}
+
+TEST_F(EventSystemTest, AButtonClicksThroughARecordingAndShowsItsStates) {
+  auto* button = At<Engine::UI::Button>("button", {640, 360}, {200, 60});
+  auto* background = button->GetGameObject()->AddComponent<Panel>();
+  const Engine::UI::ColorBlock colors = StateColors(0);
   button->SetColors(colors);
   const auto tint = [&] { return background->canvasRenderer()->GetColor(); };
   int clicks = 0;
@@ -238,12 +244,7 @@ void ExpectColorNear(const Engine::Color& actual, const Engine::Color& expected)
 TEST_F(EventSystemTest, TintsFadeFrameByFrameOverTheFadeDuration) {
   auto* button = At<Engine::UI::Button>("button", {640, 360}, {200, 60});
   auto* background = button->GetGameObject()->AddComponent<Panel>();
-  Engine::UI::ColorBlock colors;
-  colors.normalColor = {1, 1, 1, 1};
-  colors.highlightedColor = {0, 1, 0, 1};
-  colors.pressedColor = {1, 0, 0, 1};
-  colors.disabledColor = {0.4f, 0.4f, 0.4f, 0.5f};
-  colors.fadeDuration = 0.1f;  // three frames of 1/30 s
+  const Engine::UI::ColorBlock colors = StateColors(0.1f);  // three frames of 1/30 s
   button->SetColors(colors);
   const auto tint = [&] { return background->canvasRenderer()->GetColor(); };
   using Engine::Color;
