@@ -5,12 +5,13 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/HostRun.h"
 
 namespace {
 
@@ -26,18 +27,10 @@ class ImageTextHostTest : public ::testing::Test {
   ~ImageTextHostTest() override { fs::remove_all(root); }
 
   std::string Run(int frames, const std::string& options = "") {
-    const std::string command = std::string(HARLHOST_PATH) +
-                                " --platform windows-editor --boot-scene direct --fast --render none"
-                                " --resolution 1920x1080 --data-path " +
-                                root.string() + " --frames " + std::to_string(frames) + " " + options +
-                                " 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char chunk[4096];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
-    EXPECT_EQ(::pclose(pipe), 0) << output;
-    return output;
+    return TestSupport::RunCommand(std::string(HARLHOST_PATH) +
+                                   " --platform windows-editor --boot-scene direct --fast --render none"
+                                   " --resolution 1920x1080 --data-path " +
+                                   root.string() + " --frames " + std::to_string(frames) + " " + options);
   }
 
   static std::vector<float> Numbers(const std::string& output, const std::string& prefix) {
