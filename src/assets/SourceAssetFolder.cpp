@@ -26,6 +26,8 @@ struct FolderState {
   std::map<std::string, std::vector<fs::path>> index;
   bool indexed = false;
   std::map<std::string, Engine::Handle<Engine::AssetBundle>> imported;
+  // Imported bundle -> the other files its sources were made from (the scene a .navmesh bakes), relative.
+  std::map<std::string, std::set<std::string>> extraInputs;
   // Imported bundles whose sources changed, with the files that did.
   std::map<std::string, std::set<std::string>> stale;
 };
@@ -63,11 +65,16 @@ void BuildIndex(FolderState& state) {
 }
 
 // Every source of the bundle that imports, in the builder's order; the others are reported and left out.
+// `extraInputs` gets the other files they read.
 std::vector<Engine::BundleFormat::AssetSource> ImportSources(const fs::path& root,
-                                                             const std::vector<fs::path>& files) {
+                                                             const std::vector<fs::path>& files,
+                                                             std::set<std::string>& extraInputs) {
   std::vector<Engine::BundleFormat::AssetSource> assets;
   for (const fs::path& relative : files) {
     const fs::path file = root / relative;
+    for (const fs::path& extra : Engine::Import::ExtraInputs(file))
+      extraInputs.insert(
+          extra.lexically_normal().lexically_relative(root.lexically_normal()).generic_string());
     try {
       if (!Engine::Import::IsAssetExtension(relative.extension().string()))
         throw std::runtime_error(file.generic_string() +
@@ -122,7 +129,8 @@ Engine::AssetBundle* SourceAssetFolder::Open(const std::string& plainBundleName,
                                        resourcePath, state.folder, plainBundleName));
     return nullptr;
   }
-  auto assets = ImportSources(state.folder, files->second);
+  std::set<std::string> extraInputs;
+  auto assets = ImportSources(state.folder, files->second, extraInputs);
   Engine::AssetBundle* bundle = Engine::AssetBundle::LoadFromMemory(
       state.folder + " [" + plainBundleName + "]", Engine::BundleFormat::WriteBundle(assets));
   if (stale != state.stale.end()) {
@@ -132,7 +140,10 @@ Engine::AssetBundle* SourceAssetFolder::Open(const std::string& plainBundleName,
         fmt::format("reloaded the source assets of {} ({} changed)", plainBundleName, changed));
     state.stale.erase(stale);
   }
-  if (bundle != nullptr) state.imported[plainBundleName] = Engine::Handle<Engine::AssetBundle>(bundle);
+  if (bundle != nullptr) {
+    state.imported[plainBundleName] = Engine::Handle<Engine::AssetBundle>(bundle);
+    state.extraInputs[plainBundleName] = std::move(extraInputs);
+  }
   return bundle;
 }
 
@@ -144,6 +155,9 @@ void SourceAssetFolder::SourcesChanged(const std::vector<std::string>& relativeP
     if (relative.extension() == Engine::Import::kSpritesExtension) relative.replace_extension(".png");
     const std::string bundle = BundleOfSource(relative);
     if (state.imported.contains(bundle)) state.stale[bundle].insert(relative.generic_string());
+    for (const auto& [other, inputs] : state.extraInputs) {
+      if (inputs.contains(path)) state.stale[other].insert(path);
+    }
   }
   state.indexed = false;  // files may have come or gone
 }

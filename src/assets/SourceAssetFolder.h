@@ -7,8 +7,9 @@
 // be imported is left out with an error line naming the file; the other files of its bundle still load.
 //
 // Reloading: SourcesChanged tells the folder which files changed (the host's --watch); the bundles they
-// belong to are imported again on their next open, with a line saying so. Objects loaded before stay as
-// they are. Without such a call the folder is read once.
+// belong to are imported again on their next open, with a line saying so (and so are the bundles whose
+// sources read them, such as a navigation mesh baked from a scene of another folder). Objects loaded before
+// stay as they are. Without such a call the folder is read once.
 //
 // Main thread only.
 #include <string>

@@ -132,6 +132,15 @@ TEST_F(SourceAssetTest, AChangedSourceLoadsAgainOnItsNextLoadOnceTheFolderIsTold
   EXPECT_EQ(std::string(after->asset()->buffer.begin(), after->asset()->buffer.end()), R"({"sword": 4})");
   EXPECT_TRUE(console.Contains("reloaded the source assets of tables.abd (Tables/Items.json changed)"));
 
+  // A navigation mesh baked from a scene of another folder is baked again when the scene changes.
+  WriteText(src / "Levels/Ground.navmesh", R"({"scene": "../Scenes/Battle.scene", "meshes": [{
+      "vertices": [[0, 0, 0], [0, 0, 4], [12, 0, 4], [12, 0, 0]], "triangles": [0, 1, 2, 0, 2, 3]}]})");
+  SourceAssetFolder::SourcesChanged({"Levels/Ground.navmesh"});
+  ASSERT_TRUE(resources->LoadTextAssetAsync("Levels/Ground")->asset());
+  SourceAssetFolder::SourcesChanged({"Scenes/Battle.scene"});
+  ASSERT_TRUE(resources->LoadTextAssetAsync("Levels/Ground")->asset());
+  EXPECT_TRUE(console.Contains("reloaded the source assets of levels.abd (Scenes/Battle.scene changed)"));
+
   WriteText(src / "Tables/Extra/Weapons.csv", "axe,2");  // a new file, a new bundle
   SourceAssetFolder::SourcesChanged({"Tables/Extra/Weapons.csv"});
   auto added = resources->LoadTextAssetAsync("Tables/Extra/Weapons");
