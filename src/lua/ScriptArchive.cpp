@@ -134,6 +134,8 @@ void ParseRecords(const std::shared_ptr<const void>& owner, std::span<const std:
   }
 }
 
+[[noreturn]] void ThrowDecodeError(const Lzma::DecodeError& error, std::size_t plainSize);
+
 // The archive's bytes in a private anonymous mapping of their own, so that the part the LZMA decoder has
 // consumed can be given back to the system page by page while the record block fills.
 class ReleasableBytes {
@@ -231,29 +233,163 @@ DecodedBlock DecodeBlock(std::vector<std::uint8_t> archive, const ScriptArchiveC
       if (copy.empty()) bytes.ReleaseBefore(streamOffset + consumed);
     });
   } catch (const Lzma::DecodeError& error) {
-    if (error.kind() == Lzma::DecodeError::Kind::OutputTooLarge) {
-      throw ScriptArchiveError("script archive holds more data than its plain size of " +
-                               std::to_string(plainSize) + " bytes: " + error.what());
-    }
-    throw ScriptArchiveError(std::string("script archive: ") + error.what());
+    ThrowDecodeError(error, plainSize);
   }
 }
 
+std::size_t PlainSize(std::span<const std::uint8_t> archive) {
+  if (archive.size() < kLengthFieldSize) {
+    throw ScriptArchiveError("script archive of " + std::to_string(archive.size()) +
+                             " bytes is too short to hold its 4-byte plain size");
+  }
+  const std::int32_t plainSize = ReadI32(archive.data());
+  if (plainSize < 0) {
+    throw ScriptArchiveError("script archive declares a negative plain size " + std::to_string(plainSize));
+  }
+  return static_cast<std::size_t>(plainSize);
+}
+
+[[noreturn]] void ThrowDecodeError(const Lzma::DecodeError& error, std::size_t plainSize) {
+  if (error.kind() == Lzma::DecodeError::Kind::OutputTooLarge) {
+    throw ScriptArchiveError("script archive holds more data than its plain size of " +
+                             std::to_string(plainSize) + " bytes: " + error.what());
+  }
+  throw ScriptArchiveError(std::string("script archive: ") + error.what());
+}
+
+// The record block as it decodes: a window of decoded bytes, zeros past the stream's end up to the block
+// size. The same rules as RecordCursor, for a block that is never whole in memory.
+class StreamCursor {
+ public:
+  StreamCursor(Lzma::AloneDecoder& decoder, std::size_t blockSize)
+      : m_decoder(decoder), m_blockSize(blockSize), m_window(kWindow) {}
+
+  std::size_t Left() const { return m_blockSize - m_pos; }
+  bool InZeroTail() {
+    Fill(1);
+    return m_first == m_last;
+  }
+
+  std::optional<std::int32_t> ReadLength(const char* field) {
+    if (Left() < kLengthFieldSize) return std::nullopt;
+    std::uint8_t bytes[kLengthFieldSize] = {};
+    Fill(kLengthFieldSize);
+    const std::size_t real = std::min(kLengthFieldSize, m_last - m_first);
+    std::copy_n(m_window.begin() + static_cast<std::ptrdiff_t>(m_first), real, bytes);
+    Advance(kLengthFieldSize, real);
+    const std::int32_t value = ReadI32(bytes);
+    if (value < 0) {
+      throw ScriptArchiveError("script archive: negative " + std::string(field) + " " +
+                               std::to_string(value) + " at offset " +
+                               std::to_string(m_pos - kLengthFieldSize) + " of the record block");
+    }
+    return value;
+  }
+
+  std::string ReadName(std::int32_t characters) {
+    std::string name;
+    std::int64_t left = characters;
+    while (left > 0 && Left() > 0) {
+      if (InZeroTail()) {
+        m_pos += std::min<std::size_t>(static_cast<std::size_t>(left), Left());
+        break;
+      }
+      Fill(4);
+      const auto begin = m_window.begin() + static_cast<std::ptrdiff_t>(m_first);
+      auto it = begin;
+      std::uint32_t codePoint = 0;
+      std::size_t length = 1;
+      if (utf8::internal::validate_next(it, m_window.begin() + static_cast<std::ptrdiff_t>(m_last),
+                                        codePoint) == utf8::internal::UTF8_OK) {
+        length = static_cast<std::size_t>(it - begin);
+        left -= codePoint > 0xFFFF ? 2 : 1;
+      } else {
+        left -= 1;
+      }
+      name.append(reinterpret_cast<const char*>(m_window.data() + m_first), length);
+      Advance(length, length);
+    }
+    return name;
+  }
+
+  // Hands the data's decoded bytes to `sink` as they come.
+  void ReadData(std::int32_t length, ScriptRecordSink& sink) {
+    std::size_t left = std::min<std::size_t>(static_cast<std::size_t>(length), Left());
+    while (left > 0 && !InZeroTail()) {
+      const std::size_t take = std::min(left, m_last - m_first);
+      sink.Data(std::span<const std::uint8_t>(m_window.data() + m_first, take));
+      Advance(take, take);
+      left -= take;
+    }
+    m_pos += left;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 1 << 20;
+
+  // At least `count` decoded bytes in the window, unless the stream ends first.
+  void Fill(std::size_t count) {
+    if (m_last - m_first >= count || m_decoder.Ended()) return;
+    std::copy(m_window.begin() + static_cast<std::ptrdiff_t>(m_first),
+              m_window.begin() + static_cast<std::ptrdiff_t>(m_last), m_window.begin());
+    m_last -= m_first;
+    m_first = 0;
+    m_last += m_decoder.Read(std::span<std::uint8_t>(m_window).subspan(m_last));
+  }
+
+  // Moves the block position by `span`, of which the first `real` bytes were decoded ones.
+  void Advance(std::size_t span, std::size_t real) {
+    m_first += real;
+    m_pos += span;
+  }
+
+  Lzma::AloneDecoder& m_decoder;
+  std::size_t m_blockSize;
+  std::vector<std::uint8_t> m_window;
+  std::size_t m_first = 0;
+  std::size_t m_last = 0;
+  std::size_t m_pos = 0;
+};
+
 }  // namespace
+
+void StreamScriptArchive(std::vector<std::uint8_t> archive, const ScriptArchiveCipher& cipher,
+                         ScriptRecordSink& sink) {
+  const std::size_t plainSize = PlainSize(archive);
+  std::vector<std::uint8_t> copy;
+  const std::span<const std::uint8_t> stream = PlainPayload(archive, cipher, copy);
+  try {
+    Lzma::AloneDecoder decoder(stream, plainSize);
+    StreamCursor cursor(decoder, plainSize);
+    for (;;) {
+      if (cursor.InZeroTail()) {
+        // Only zeros are left: every further 8 bytes are one more record with an empty name and no data.
+        if (cursor.Left() >= 2 * kLengthFieldSize) {
+          sink.Begin(std::string());
+          sink.End();
+        }
+        return;
+      }
+      const std::optional<std::int32_t> nameLength = cursor.ReadLength("name length");
+      if (!nameLength) return;
+      const std::string name = cursor.ReadName(*nameLength);
+      const std::optional<std::int32_t> dataLength = cursor.ReadLength("data length");
+      if (!dataLength) return;
+      sink.Begin(name);
+      cursor.ReadData(*dataLength, sink);
+      sink.End();
+    }
+  } catch (const Lzma::DecodeError& error) {
+    ThrowDecodeError(error, plainSize);
+  }
+}
 
 DecodedScripts DecodeScriptArchive(std::vector<std::uint8_t> archive, const ScriptArchiveCipher& cipher) {
   DecodedScripts decoded;
   try {
-    if (archive.size() < kLengthFieldSize) {
-      throw ScriptArchiveError("script archive of " + std::to_string(archive.size()) +
-                               " bytes is too short to hold its 4-byte plain size");
-    }
-    const std::int32_t plainSize = ReadI32(archive.data());
-    if (plainSize < 0) {
-      throw ScriptArchiveError("script archive declares a negative plain size " + std::to_string(plainSize));
-    }
-    const DecodedBlock block = DecodeBlock(std::move(archive), cipher, static_cast<std::size_t>(plainSize));
-    ParseRecords(block.owner, block.bytes, static_cast<std::size_t>(plainSize), decoded.records);
+    const std::size_t plainSize = PlainSize(archive);
+    const DecodedBlock block = DecodeBlock(std::move(archive), cipher, plainSize);
+    ParseRecords(block.owner, block.bytes, plainSize, decoded.records);
   } catch (const ScriptArchiveError&) {
     decoded.error = std::current_exception();
   }

@@ -95,6 +95,22 @@ void StoreScripts(DecodedScripts decoded, ScriptDictionary& scripts);
 void ReadScriptArchive(std::span<const std::uint8_t> archive, const ScriptArchiveCipher& cipher,
                        ScriptDictionary& scripts);
 
+// What a streamed read hands over, record by record in block order: Begin with the path, then the data in
+// pieces (none for empty data), then End. A piece is valid only during its call.
+class ScriptRecordSink {
+ public:
+  virtual ~ScriptRecordSink() = default;
+  virtual void Begin(const std::string& name) = 0;
+  virtual void Data(std::span<const std::uint8_t> piece) = 0;
+  virtual void End() = 0;
+};
+
+// Reads a whole archive as DecodeScriptArchive does, but hands each record to `sink` while the LZMA stream
+// decodes, holding only the archive and a small window of the block. Throws ScriptArchiveError (and
+// whatever the sink throws); the records handed over before the error stay handed over.
+void StreamScriptArchive(std::vector<std::uint8_t> archive, const ScriptArchiveCipher& cipher,
+                         ScriptRecordSink& sink);
+
 // Reads the records of a block of `blockSize` bytes of which `decoded` holds the first ones and the
 // rest are zero. Stops quietly where fewer than 4 bytes are left for a length field (so a record cut off
 // before its data length is dropped); a name or data cut off by the end of the decoded bytes is stored

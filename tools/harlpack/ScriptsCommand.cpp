@@ -1,12 +1,14 @@
 // `harlpack scripts`: a folder of Lua scripts <-> the client's script archive. Packing takes every ".lua"
 // file below the folder, in path order so the same folder always gives the same archive. Unpacking reads
-// with the host's own reader, so whatever the host would refuse, this refuses with the same message.
+// with the host's own record rules, streamed (each file is written while the archive decodes), so whatever
+// the host would refuse, this refuses with the same message.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -100,37 +102,77 @@ bool IsSafeRelativePath(const std::string& name) {
   return true;
 }
 
-void Unpack(const ScriptsOptions& options) {
-  const Bytes archive = ReadFile(options.input);
-  HarlGame::ScriptDictionary scripts;
-  try {
-    HarlGame::ReadScriptArchive(archive, {true, options.key, options.sign}, scripts);
-  } catch (const HarlGame::ScriptArchiveError& error) {
-    throw std::runtime_error(options.input.string() + ": " + error.what());
+// Writes each script as its record comes out of the decoder. A record that may not be written (an empty
+// path, a path leaving the folder) or an unreadable archive undoes what was written, folders included, so
+// a bad archive leaves nothing behind.
+class UnpackSink : public HarlGame::ScriptRecordSink {
+ public:
+  explicit UnpackSink(const ScriptsOptions& options) : m_options(options) {}
+  ~UnpackSink() override {
+    if (!m_kept) Undo();
   }
 
-  std::vector<const HarlGame::ScriptDictionary::value_type*> entries;
-  for (const auto& entry : scripts) {
-    if (entry.first.empty()) {
+  void Begin(const std::string& name) override {
+    if (name.empty()) {
       throw std::runtime_error(
-          options.input.string() +
+          m_options.input.string() +
           ": a record with an empty path (zero bytes after the last script: the archive's "
           "plain size does not match its data)");
     }
-    if (!IsSafeRelativePath(entry.first)) {
-      throw std::runtime_error(options.input.string() + ": script path \"" + entry.first +
+    if (!IsSafeRelativePath(name)) {
+      throw std::runtime_error(m_options.input.string() + ": script path \"" + name +
                                "\" is not a plain relative path; nothing was written");
     }
-    entries.push_back(&entry);
+    const fs::path target = m_options.output / fs::path(name);
+    CreateFolders(target.parent_path());
+    m_out.open(target, std::ios::binary | std::ios::trunc);
+    if (!m_out) throw std::runtime_error("cannot write " + target.string());
+    m_target = target;
+    if (m_written.insert(target.string()).second) m_order.push_back(target);
   }
-  std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  void Data(std::span<const std::uint8_t> piece) override {
+    m_out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+  }
+  void End() override {
+    m_out.close();
+    if (!m_out) throw std::runtime_error("cannot write " + m_target.string());
+  }
 
-  for (const auto* entry : entries) {
-    const fs::path target = options.output / fs::path(entry->first);
-    fs::create_directories(target.parent_path());
-    WriteFile(target, entry->second.Bytes());
+  void Keep() { m_kept = true; }
+  std::size_t Count() const { return m_written.size(); }
+
+ private:
+  void CreateFolders(const fs::path& folder) {
+    if (folder.empty() || fs::exists(folder)) return;
+    CreateFolders(folder.parent_path());
+    fs::create_directory(folder);
+    m_folders.push_back(folder);
   }
-  std::cout << "unpacked " << entries.size() << " scripts into " << options.output.string() << std::endl;
+  void Undo() {
+    m_out.close();
+    std::error_code ignored;
+    for (const fs::path& file : m_order) fs::remove(file, ignored);
+    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) fs::remove(*it, ignored);
+  }
+
+  const ScriptsOptions& m_options;
+  std::ofstream m_out;
+  fs::path m_target;
+  std::set<std::string> m_written;
+  std::vector<fs::path> m_order;    // files written, in order
+  std::vector<fs::path> m_folders;  // folders made, outermost first
+  bool m_kept = false;
+};
+
+void Unpack(const ScriptsOptions& options) {
+  UnpackSink sink(options);
+  try {
+    HarlGame::StreamScriptArchive(ReadFile(options.input), {true, options.key, options.sign}, sink);
+  } catch (const HarlGame::ScriptArchiveError& error) {
+    throw std::runtime_error(options.input.string() + ": " + error.what());
+  }
+  sink.Keep();
+  std::cout << "unpacked " << sink.Count() << " scripts into " << options.output.string() << std::endl;
 }
 
 void AddCipherOptions(CLI::App& command, ScriptsOptions& options) {
