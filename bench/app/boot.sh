@@ -25,13 +25,13 @@ trap cleanup EXIT
 mkdir -p "$work/v1" "$work/v2" "$work/scripts-v2"
 cp -r "$demo/assets/." "$work/v1/"
 "$bin/harlpack" scripts pack "$demo/scripts" "$work/v1/scripts.bytes" >/dev/null
-"$bin/harlpack" bundles build "$work/v1" "$work/client/StreamingAssets/Linux" --platform Linux >/dev/null
+"$bin/harlpack" bundles build "$work/v1" "$work/client/StreamingAssets/Linux" --platform linux >/dev/null
 cp -r "$demo/assets/." "$work/v2/"
 cp -r "$demo/update/assets/." "$work/v2/"
 cp -r "$demo/scripts/." "$work/scripts-v2/"
 cp -r "$demo/update/scripts/." "$work/scripts-v2/"
 "$bin/harlpack" scripts pack "$work/scripts-v2" "$work/v2/scripts.bytes" >/dev/null
-"$bin/harlpack" bundles build "$work/v2" "$work/server/res/Linux" --platform Linux >/dev/null
+"$bin/harlpack" bundles build "$work/v2" "$work/server/res/Linux" --platform linux >/dev/null
 
 "$bin/harlserver" all --root "$work/server" --update-port 0 --game-port 0 >"$work/server.log" 2>&1 &
 server_pid=$!

@@ -42,8 +42,8 @@ for i in $(seq 1 "$count"); do
   mkdir -p "$work/v2/b$i"
   head -c 4096 /dev/urandom >"$work/v2/b$i/Blob.bytes"
 done
-"$bin/harlpack" bundles build "$work/v1" "$work/client/StreamingAssets/Linux" --platform Linux >/dev/null
-"$bin/harlpack" bundles build "$work/v2" "$work/server/res/Linux" --platform Linux >/dev/null
+"$bin/harlpack" bundles build "$work/v1" "$work/client/StreamingAssets/Linux" --platform linux >/dev/null
+"$bin/harlpack" bundles build "$work/v2" "$work/server/res/Linux" --platform linux >/dev/null
 
 "$bin/harlserver" update --root "$work/server" --port 0 >"$work/server.log" 2>&1 &
 server_pid=$!
