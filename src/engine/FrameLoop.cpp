@@ -24,7 +24,7 @@ struct LoopState {
   bool paused = false;
 };
 
-LoopState& State() {
+LoopState& Loop() {
   static LoopState state;
   return state;
 }
@@ -74,7 +74,7 @@ void ForEachOnActiveObject(const char* callback, F&& call) {
 void FrameLoop::RunFrame() {
   Time::BeginFrame();
   RunStage(FrameStage::Input);
-  for (auto& [name, step] : State().earlySteps) Lifecycle::Call(nullptr, name, step);
+  for (auto& [name, step] : Loop().earlySteps) Lifecycle::Call(nullptr, name, step);
 
   const std::vector<Handle<Behaviour>> behaviours = Lifecycle::Snapshot();
   for (const auto& handle : behaviours) {
@@ -130,16 +130,16 @@ void FrameLoop::Shutdown() {
 }
 
 void FrameLoop::SetPaused(bool paused) {
-  State().paused = paused;
+  Loop().paused = paused;
   ForEachOnActiveObject("OnApplicationPause", [paused](Behaviour& b) { b.OnApplicationPause(paused); });
 }
 
 bool FrameLoop::IsPaused() {
-  return State().paused;
+  return Loop().paused;
 }
 
 void FrameLoop::AddEarlyFrameStep(std::string name, std::function<void()> step) {
-  State().earlySteps.emplace_back(std::move(name), std::move(step));
+  Loop().earlySteps.emplace_back(std::move(name), std::move(step));
 }
 
 void FrameLoop::InstallStage(FrameStage stage, std::string name, std::function<void()> step,
@@ -159,7 +159,7 @@ void FrameLoop::Reset() {
   Routines::StopAll();
   ObjectLifetime::DestroyAll();
   Lifecycle::Clear();
-  State() = LoopState{};
+  Loop() = LoopState{};
   Time::Reset();
   Application::Reset();
   for (const StageEntry& entry : Stages()) {

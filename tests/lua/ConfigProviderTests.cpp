@@ -21,12 +21,12 @@ using HarlGame::LuaApp;
 
 // Every provider type keeps its own caches for the whole process, so each test reads its own type.
 template <int N>
-struct Record : ConfigProvider<Record<N>> {
+struct ConfigRecord : ConfigProvider<ConfigRecord<N>> {
   int id = 0;
   std::string label = "none";
   static auto Fields() {
-    return std::make_tuple(ConfigField<Record, int>{"id", &Record::id},
-                           ConfigField<Record, std::string>{"label", &Record::label});
+    return std::make_tuple(ConfigField<ConfigRecord, int>{"id", &ConfigRecord::id},
+                           ConfigField<ConfigRecord, std::string>{"label", &ConfigRecord::label});
   }
 };
 
@@ -55,17 +55,17 @@ constexpr const char* kManager = R"lua(
 
 TEST_F(ConfigProviderTest, GetAsksOncePerFoundKeyAndAgainForAMissingOne) {
   Env().Run(kManager, "=manager");
-  const auto first = Record<1>::Get(4);
+  const auto first = ConfigRecord<1>::Get(4);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->label, "record 4");
-  EXPECT_EQ(Record<1>::Get(4), first);
+  EXPECT_EQ(ConfigRecord<1>::Get(4), first);
   EXPECT_EQ(Calls(), 1);
-  EXPECT_EQ(Record<1>::Get(3), nullptr);
-  EXPECT_EQ(Record<1>::Get(3), nullptr);
+  EXPECT_EQ(ConfigRecord<1>::Get(3), nullptr);
+  EXPECT_EQ(ConfigRecord<1>::Get(3), nullptr);
   EXPECT_EQ(Calls(), 3);
 
   Env().Run("ConfigManager.SelectConfig = function() error('changed') end", "=change");
-  EXPECT_EQ(Record<1>::Get(4)->label, "record 4") << "found once, kept for good";
+  EXPECT_EQ(ConfigRecord<1>::Get(4)->label, "record 4") << "found once, kept for good";
 }
 
 TEST_F(ConfigProviderTest, ItemConfigAsksForItsKindAndReadsEveryField) {
@@ -87,27 +87,27 @@ TEST_F(ConfigProviderTest, ItemConfigAsksForItsKindAndReadsEveryField) {
 
 TEST_F(ConfigProviderTest, AllLinesAreFetchedOnEveryCall) {
   Env().Run(kManager, "=manager");
-  const auto lines = Record<2>::GetConfigAllLines();
+  const auto lines = ConfigRecord<2>::GetConfigAllLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].label, "one");
   EXPECT_EQ(lines[1].label, "none") << "a missing field keeps its default";
-  Record<2>::GetConfigAllLines();
+  ConfigRecord<2>::GetConfigAllLines();
   EXPECT_EQ(Env().Run<int>("return #kinds", "=kinds"), 2);
-  EXPECT_EQ(Env().Run<std::string>("return kinds[1]", "=kind"), "Record<2>");
+  EXPECT_EQ(Env().Run<std::string>("return kinds[1]", "=kind"), "ConfigRecord<2>");
 }
 
 TEST_F(ConfigProviderTest, NothingWithoutTheManagerAndErrorsFromIt) {
   Env().Run("ConfigManager = 5", "=none");
-  EXPECT_EQ(Record<3>::Get(2), nullptr);
-  EXPECT_TRUE(Record<3>::GetConfigAllLines().empty());
+  EXPECT_EQ(ConfigRecord<3>::Get(2), nullptr);
+  EXPECT_TRUE(ConfigRecord<3>::GetConfigAllLines().empty());
 
   Env().Run(kManager, "=manager");
-  EXPECT_NE(Record<3>::Get(2), nullptr) << "looked up again while missing";
+  EXPECT_NE(ConfigRecord<3>::Get(2), nullptr) << "looked up again while missing";
 
   Env().Run("ConfigManager.SelectConfig = function() return {id = 'x'} end", "=bad");
-  EXPECT_THROW(Record<4>::Get(1), Engine::InvalidCastError);
+  EXPECT_THROW(ConfigRecord<4>::Get(1), Engine::InvalidCastError);
   Env().Run("ConfigManager.SelectConfig = function() error('no data') end", "=failing");
-  EXPECT_THROW(Record<5>::Get(1), Binding::LuaError);
+  EXPECT_THROW(ConfigRecord<5>::Get(1), Binding::LuaError);
 }
 
 }  // namespace

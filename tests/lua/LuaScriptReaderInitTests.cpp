@@ -15,7 +15,7 @@ namespace {
 
 using HarlGame::LuaScriptReader;
 
-std::vector<std::uint8_t> Bytes(std::string_view text) {
+std::vector<std::uint8_t> BytesOf(std::string_view text) {
   return {text.begin(), text.end()};
 }
 
@@ -52,20 +52,20 @@ class LuaScriptReaderInitTest : public AssetTests::ManagerTest {
 };
 
 TEST_F(LuaScriptReaderInitTest, ReadsTheShippedArchiveAndGivesTheBundleBack) {
-  const std::vector<HarlGame::ScriptRecord> records{{"Main.lua", Bytes("return true")},
-                                                    {"ui/login/Panel.lua", Bytes("return {}")}};
+  const std::vector<HarlGame::ScriptRecord> records{{"Main.lua", BytesOf("return true")},
+                                                    {"ui/login/Panel.lua", BytesOf("return {}")}};
   ShipArchive(HarlGame::WriteScriptArchive(
       records, {true, HarlGame::AppConstDefaults::XxteaKey, HarlGame::AppConstDefaults::XxteaSign}));
 
   EXPECT_EQ(RunInitReader(), "");
-  EXPECT_EQ(LuaScriptReader::GetData("Main.lua"), Bytes("return true"));
+  EXPECT_EQ(LuaScriptReader::GetData("Main.lua"), BytesOf("return true"));
   EXPECT_TRUE(LuaScriptReader::HasFile("ui/login/Panel.lua"));
   EXPECT_EQ(ScriptsBundleCount(), 0);
 }
 
 TEST_F(LuaScriptReaderInitTest, MissingAssetIsReportedAndTheTableStays) {
   Initialise();
-  LuaScriptReader::luaDict_["Kept.lua"] = Bytes("kept");
+  LuaScriptReader::luaDict_["Kept.lua"] = BytesOf("kept");
   LuaScriptReader::tarFileName = "noscripts";
 
   EXPECT_EQ(RunInitReader(), "");
@@ -75,7 +75,7 @@ TEST_F(LuaScriptReaderInitTest, MissingAssetIsReportedAndTheTableStays) {
 }
 
 TEST_F(LuaScriptReaderInitTest, UnreadableArchiveRaisesOutOfTheRoutine) {
-  ShipArchive(Bytes("packed script archive bytes"));
+  ShipArchive(BytesOf("packed script archive bytes"));
   EXPECT_NE(RunInitReader().find("script archive"), std::string::npos);
   EXPECT_TRUE(LuaScriptReader::luaDict_.empty());
 }

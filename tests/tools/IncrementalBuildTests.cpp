@@ -20,8 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using HarlGame::AssetBundles::Utility;
 
-const std::string kHarlpack = std::string("'") + HARLPACK_PATH + "' ";
-
 // A rewritten bundle is a new file renamed over the old one, so its inode tells whether it was written.
 ino_t InodeOf(const fs::path& path) {
   struct stat info {};

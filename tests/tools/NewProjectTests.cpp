@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHarlpack = std::string("'") + HARLPACK_PATH + "' ";
-
 TEST(NewProject, TheStarterRunsUnderTheHostAsItIs) {
   ScratchFolder scratch;
   const fs::path project = scratch.Root() / "mygame";

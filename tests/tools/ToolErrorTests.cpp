@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHarlpack = std::string("'") + HARLPACK_PATH + "' ";
 const std::string kHarlserver = std::string("'") + HARLSERVER_PATH + "' ";
 
 void ExpectFailureSaying(const std::string& command, const std::string& fragment) {

@@ -11,6 +11,9 @@
 
 namespace ToolTests {
 
+// The packer as the start of a shell command line.
+inline const std::string kHarlpack = std::string("'") + HARLPACK_PATH + "' ";
+
 struct RunResult {
   int exitCode = -1;
   std::string output;

@@ -24,7 +24,7 @@ constexpr std::array<const char*, 9> kComponentTypes = {"Canvas",     "CanvasSca
                                                         "Text",       "Button",       "InputField"};
 constexpr int kUiLayer = 5;
 
-[[noreturn]] void Fail(const fs::path& file, const std::string& message) {
+[[noreturn]] void FailTemplate(const fs::path& file, const std::string& message) {
   throw std::runtime_error(fmt::format("{}: {}", file.string(), message));
 }
 
@@ -41,14 +41,14 @@ bool Contains(const std::array<const char*, N>& names, const std::string& name) 
 }
 
 Payloads::ComponentData Rect(const fs::path& file, const Json& rect, const std::string& element) {
-  if (!rect.is_object()) Fail(file, fmt::format("'rect' of '{}' must be an object", element));
+  if (!rect.is_object()) FailTemplate(file, fmt::format("'rect' of '{}' must be an object", element));
   Payloads::ComponentData component{"RectTransform", {}};
   for (const auto& [key, value] : rect.items()) {
     if (!Contains(kRectFields, key))
-      Fail(file,
-           fmt::format("'rect' of '{}' has '{}'; it takes {}", element, key, fmt::join(kRectFields, ", ")));
+      FailTemplate(file, fmt::format("'rect' of '{}' has '{}'; it takes {}", element, key,
+                                     fmt::join(kRectFields, ", ")));
     if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
-      Fail(file, fmt::format("'{}' of '{}' must be [x, y]", key, element));
+      FailTemplate(file, fmt::format("'{}' of '{}' must be [x, y]", key, element));
     component.properties.emplace_back(key, value.dump());
   }
   return component;
@@ -56,39 +56,40 @@ Payloads::ComponentData Rect(const fs::path& file, const Json& rect, const std::
 
 Payloads::ObjectNode Element(const fs::path& file, const Json& json, const std::string& defaultName,
                              int depth) {
-  if (!json.is_object()) Fail(file, "a UI element must be a JSON object");
+  if (!json.is_object()) FailTemplate(file, "a UI element must be a JSON object");
   if (depth > Payloads::kMaxTreeDepth)
-    Fail(file, fmt::format("elements are nested deeper than {}", Payloads::kMaxTreeDepth));
+    FailTemplate(file, fmt::format("elements are nested deeper than {}", Payloads::kMaxTreeDepth));
   Payloads::ObjectNode node;
   node.layer = kUiLayer;
   for (const auto& [key, value] : json.items()) {
     if (key == "name") {
-      if (!value.is_string()) Fail(file, "'name' must be a string");
+      if (!value.is_string()) FailTemplate(file, "'name' must be a string");
       node.name = value.get<std::string>();
     } else if (key == "active") {
-      if (!value.is_boolean()) Fail(file, "'active' must be true or false");
+      if (!value.is_boolean()) FailTemplate(file, "'active' must be true or false");
       node.active = value.get<bool>();
     } else if (key == "layer") {
-      if (!value.is_number_integer()) Fail(file, "'layer' must be an integer");
+      if (!value.is_number_integer()) FailTemplate(file, "'layer' must be an integer");
       node.layer = value.get<std::int32_t>();
     } else if (key != "rect" && key != "components" && key != "children") {
-      Fail(file, fmt::format("a UI element has no '{}' (it takes name, active, layer, rect, components, "
-                             "children)",
-                             key));
+      FailTemplate(file,
+                   fmt::format("a UI element has no '{}' (it takes name, active, layer, rect, components, "
+                               "children)",
+                               key));
     }
   }
   if (node.name.empty()) node.name = defaultName;
   node.components.push_back(Rect(file, json.contains("rect") ? json["rect"] : Json::object(), node.name));
   if (json.contains("components")) {
     if (!json["components"].is_array())
-      Fail(file, fmt::format("'components' of '{}' must be an array", node.name));
+      FailTemplate(file, fmt::format("'components' of '{}' must be an array", node.name));
     for (const Json& component : json["components"]) {
       if (!component.is_object() || !component.contains("type") || !component["type"].is_string())
-        Fail(file, fmt::format("every component of '{}' needs a 'type'", node.name));
+        FailTemplate(file, fmt::format("every component of '{}' needs a 'type'", node.name));
       const std::string type = component["type"].get<std::string>();
       if (!Contains(kComponentTypes, type))
-        Fail(file, fmt::format("'{}' has the component '{}'; UI templates take {}", node.name, type,
-                               fmt::join(kComponentTypes, ", ")));
+        FailTemplate(file, fmt::format("'{}' has the component '{}'; UI templates take {}", node.name, type,
+                                       fmt::join(kComponentTypes, ", ")));
       Payloads::ComponentData data{type, {}};
       for (const auto& [key, value] : component.items()) {
         if (key != "type") data.properties.emplace_back(key, Stored(value));
@@ -98,7 +99,7 @@ Payloads::ObjectNode Element(const fs::path& file, const Json& json, const std::
   }
   if (json.contains("children")) {
     if (!json["children"].is_array())
-      Fail(file, fmt::format("'children' of '{}' must be an array", node.name));
+      FailTemplate(file, fmt::format("'children' of '{}' must be an array", node.name));
     for (const Json& child : json["children"])
       node.children.push_back(Element(file, child, "UIElement", depth + 1));
   }
@@ -109,10 +110,10 @@ Payloads::ObjectNode Element(const fs::path& file, const Json& json, const std::
 
 Payloads::ObjectNode UiTemplate(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(file, "cannot be read");
+  if (!in) FailTemplate(file, "cannot be read");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded()) Fail(file, "is not valid JSON");
+  if (json.is_discarded()) FailTemplate(file, "is not valid JSON");
   return Element(file, json, file.stem().string(), 1);
 }
 

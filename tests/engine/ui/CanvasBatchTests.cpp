@@ -12,18 +12,7 @@ using Engine::RectTransform;
 using Engine::UI::CanvasBatcher;
 using Engine::UI::Graphic;
 
-// The plain graphic: its rectangle in its colour.
-class Panel final : public Graphic {
- public:
-  const char* TypeName() const override { return "Panel"; }
-  int populated = 0;
-
- protected:
-  void OnPopulateMesh(Engine::UI::UIMesh& mesh) override {
-    ++populated;
-    Graphic::OnPopulateMesh(mesh);
-  }
-};
+using UiTest::Panel;
 
 class CanvasBatchTest : public UiTest::UiTest {
  protected:

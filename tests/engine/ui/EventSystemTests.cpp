@@ -24,10 +24,7 @@ using Engine::InputFeed;
 using Engine::RectTransform;
 using Engine::UI::Graphic;
 
-class Panel final : public Graphic {
- public:
-  const char* TypeName() const override { return "Panel"; }
-};
+using UiTest::Panel;
 
 // Writes "object:event" for every event it receives into one shared log.
 class Recorder final : public Engine::Behaviour,

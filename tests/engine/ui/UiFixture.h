@@ -5,10 +5,24 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "support/EngineFixture.h"
 
 namespace UiTest {
+
+// The plain graphic: its rectangle in its colour; counts how often its mesh was made.
+class Panel final : public Engine::UI::Graphic {
+ public:
+  const char* TypeName() const override { return "Panel"; }
+  int populated = 0;
+
+ protected:
+  void OnPopulateMesh(Engine::UI::UIMesh& mesh) override {
+    ++populated;
+    Graphic::OnPopulateMesh(mesh);
+  }
+};
 
 class UiTest : public TestSupport::EngineTest {
  protected:

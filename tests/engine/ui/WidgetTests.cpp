@@ -24,10 +24,7 @@ using Engine::KeyCode;
 using Engine::RectTransform;
 using Engine::UI::Graphic;
 
-class Panel final : public Graphic {
- public:
-  const char* TypeName() const override { return "Panel"; }
-};
+using UiTest::Panel;
 
 class WidgetTest : public UiTest::UiTest {
  protected:
