@@ -1,9 +1,9 @@
 #pragma once
 // Assets shipped loose in the application's resources folder (Application::dataPath() + "/Resources"
 // unless set): Load("ui/click") finds "ui/click" with any extension it knows — .txt .json .bytes .lua
-// (text asset), .png (texture), .wav .ogg .flac (audio clip), .shader (shader) — and makes the asset. A path is loaded once:
-// later loads return the same asset while it lives. Null (and a console warning) when nothing matches or
-// the file does not decode. An asynchronous request reads the file at the start of the next frame.
+// (text asset), .png (texture), .wav .ogg .flac (audio clip), .shader (shader) — and makes the asset. A path
+// is loaded once: later loads return the same asset while it lives. Null (and a console warning) when nothing
+// matches or the file does not decode. An asynchronous request reads the file at the start of the next frame.
 // Main thread only.
 #include <memory>
 #include <string>
