@@ -79,7 +79,7 @@ void LuaApp::InitLuaLoader() {
         return Binding::ModuleChunk{std::string(bytes->begin(), bytes->end()), "@" + path};
       },
       // Only editor mode misses without raising: name the file it looked for.
-      [this](const std::string& moduleName) {
+      [](const std::string& moduleName) {
         const std::string file =
             Engine::Application::dataPath() + "/" + AppConst::SrcDir + "/" + ModuleFilePath(moduleName);
         return FileUtil::IsFileExist(file) ? "empty file '" + file + "' (editor mode)"
