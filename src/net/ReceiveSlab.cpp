@@ -23,8 +23,12 @@ std::shared_ptr<ReceiveSlab> SlabPool::Acquire(std::size_t minimum) {
     }
   }
   if (!slab) slab = std::make_unique<ReceiveSlab>(m_capacity);
-  return {slab.release(), [shelf = m_shelf](ReceiveSlab* used) {
+  // The deleter holds the shelf weakly: it lives as long as the slab's control block, which a shelved slab
+  // keeps alive through its own weak self-reference, so a strong hold would make a cycle that is never freed.
+  return {slab.release(), [weakShelf = std::weak_ptr<Shelf>(m_shelf)](ReceiveSlab* used) {
             std::unique_ptr<ReceiveSlab> owned(used);
+            const auto shelf = weakShelf.lock();
+            if (!shelf) return;
             std::lock_guard lock(shelf->lock);
             if (shelf->free.size() < shelf->keep) shelf->free.push_back(std::move(owned));
           }};

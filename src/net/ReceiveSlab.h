@@ -45,7 +45,7 @@ class SlabPool {
   };
 
   std::size_t m_capacity;
-  std::shared_ptr<Shelf> m_shelf;  // shared with the slabs out, which may outlive the pool
+  std::shared_ptr<Shelf> m_shelf;  // the slabs out return to it while the pool lives
 };
 
 }  // namespace HarlGame::Network
