@@ -1,7 +1,7 @@
 #include "app/RunOutputs.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include "engine/Application.h"
 #include "engine/Console.h"
@@ -12,7 +12,7 @@ bool LogFileCopy::Open(const std::string& path, std::string& error) {
   auto shared = std::make_shared<Shared>();
   shared->file = std::fopen(path.c_str(), "w");
   if (shared->file == nullptr) {
-    error = "--log-file " + path + " cannot be written: " + std::strerror(errno);
+    error = "--log-file " + path + " cannot be written: " + std::generic_category().message(errno);
     return false;
   }
   m_shared = shared;

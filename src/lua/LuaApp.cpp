@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "core/AppConst.h"
 #include "core/FileUtil.h"
 #include "engine/Application.h"
@@ -128,11 +130,12 @@ void LuaApp::ReloadScript(const std::string& scriptPath) {
     return;
   }
   for (const std::string& module : result.reloaded) {
-    Engine::Console::Log("watch: reloaded " + scriptPath + " (module " + module + ")");
+    Engine::Console::Log(fmt::format("watch: reloaded {} (module {})", scriptPath, module));
     if (module == "Main") InitLuaFunction();
   }
   for (const std::string& failure : result.failures) {
-    Engine::Console::Error("watch: reloading " + scriptPath + " failed, the previous code stays: " + failure);
+    Engine::Console::Error(
+        fmt::format("watch: reloading {} failed, the previous code stays: {}", scriptPath, failure));
   }
 }
 

@@ -396,7 +396,7 @@ DecodedScripts DecodeScriptArchive(std::vector<std::uint8_t> archive, const Scri
   return decoded;
 }
 
-void StoreScripts(DecodedScripts decoded, ScriptDictionary& scripts) {
+void StoreScripts(DecodedScripts&& decoded, ScriptDictionary& scripts) {
   for (auto& [name, bytes] : decoded.records) scripts.insert_or_assign(std::move(name), std::move(bytes));
   if (decoded.error) std::rethrow_exception(decoded.error);
 }

@@ -88,7 +88,7 @@ DecodedScripts DecodeScriptArchive(std::vector<std::uint8_t> archive, const Scri
 
 // Stores the records into `scripts` in order (a later one replaces an entry of the same path), then
 // rethrows the read's error, if any.
-void StoreScripts(DecodedScripts decoded, ScriptDictionary& scripts);
+void StoreScripts(DecodedScripts&& decoded, ScriptDictionary& scripts);
 
 // DecodeScriptArchive of a copy of `archive`, then StoreScripts. Throws ScriptArchiveError; records stored
 // before the error stay stored.

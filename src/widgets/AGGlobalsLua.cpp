@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "binding/Class.h"
 #include "engine/Console.h"
 #include "engine/GameObject.h"
@@ -81,8 +83,8 @@ void AddSceneType(const char* typeName, const std::vector<Setting<C>>& settings)
           if (setting == nullptr) {
             Engine::Console::Warning(std::string(typeName) + " has no setting '" + key + "'; ignored");
           } else if (!Apply(*component, *setting, text)) {
-            Engine::Console::Warning(std::string(typeName) + "." + key + ": '" + text + "' is not a " +
-                                     (setting->toggle != nullptr ? "true or false" : "number") + "; ignored");
+            Engine::Console::Warning(fmt::format("{}.{}: '{}' is not a {}; ignored", typeName, key, text,
+                                                 setting->toggle != nullptr ? "true or false" : "number"));
           }
         }
         return component;

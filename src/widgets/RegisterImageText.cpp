@@ -82,7 +82,7 @@ void RegisterComponent(Binding::LuaState& lua) {
       .Method("SetVerticesDirty", &ImageText::SetVerticesDirty)
       .Method("ParseText", &ImageText::ParseText)
       .Method("AddListener",
-              [](ImageText& self, Callback call, ScriptValue cd) {
+              [](ImageText& self, const Callback& call, ScriptValue cd) {
                 if (!call) {
                   self.AddListener(nullptr, std::move(cd));
                   return;

@@ -155,11 +155,12 @@ Component* AddRectTransform(GameObject& object, const Properties& properties) {
   }
   auto* rect = object.AddComponent<RectTransform>();
   // Anchors first, then the pivot, the size and the position that depend on them.
-  if (values[0]) rect->SetAnchorMin(*values[0]);
-  if (values[1]) rect->SetAnchorMax(*values[1]);
-  if (values[2]) rect->SetPivot(*values[2]);
-  if (values[3]) rect->SetSizeDelta(*values[3]);
-  if (values[4]) rect->SetAnchoredPosition(*values[4]);
+  const auto& [anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition] = values;
+  if (anchorMin) rect->SetAnchorMin(*anchorMin);
+  if (anchorMax) rect->SetAnchorMax(*anchorMax);
+  if (pivot) rect->SetPivot(*pivot);
+  if (sizeDelta) rect->SetSizeDelta(*sizeDelta);
+  if (anchoredPosition) rect->SetAnchoredPosition(*anchoredPosition);
   return rect;
 }
 
