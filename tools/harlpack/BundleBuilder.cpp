@@ -135,12 +135,11 @@ Engine::BundleFormat::AssetSource Convert(const fs::path& sourceDir, const Pendi
   return asset;
 }
 
-void RemoveStaleFiles(const fs::path& outputDir, const std::optional<BuildState>& previous,
+void RemoveStaleFiles(const fs::path& outputDir, const BuildState& previous,
                       const std::set<std::string>& current, std::vector<std::string>& removed) {
-  if (!previous) return;
   std::set<std::string> stale;
-  for (const auto& [plain, bundle] : previous->bundles) stale.insert(bundle.name);
-  stale.insert(previous->manifest);
+  for (const auto& [plain, bundle] : previous.bundles) stale.insert(bundle.name);
+  stale.insert(previous.manifest);
   for (const std::string& name : stale) {
     if (current.contains(name)) continue;
     std::error_code error;
@@ -304,6 +303,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
       contentHash = reused->second.contentHash;
     } else {
       std::vector<Engine::BundleFormat::AssetSource> assets;
+      assets.reserve(bundle.sources.size());
       for (const SourceFile& source : bundle.sources) {
         assets.push_back(Convert(options.sourceDir, bundle, source, assets));
       }
@@ -348,7 +348,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options) {
   fs::create_directories(options.outputDir);
   RemoveBuildState(options.outputDir);
   for (const Output& output : outputs) WriteFile(options.outputDir / output.name, output.bytes);
-  RemoveStaleFiles(options.outputDir, previous, current, result.removed);
+  if (previous) RemoveStaleFiles(options.outputDir, *previous, current, result.removed);
   const Bytes manifestBundle = Engine::BundleFormat::WriteBundle({{"AssetBundleManifest",
                                                                    Engine::AssetType::AssetBundleManifest,
                                                                    Payloads::EncodeManifest(manifest),
