@@ -36,38 +36,29 @@ class FogAndScreenHostTest : public ::testing::Test {
         " --data-path " + root.string() + " --frames " + std::to_string(frames));
   }
 
-  // The numbers after `prefix` on the line that starts with it.
-  static std::vector<float> Numbers(const std::string& output, const std::string& prefix) {
-    std::vector<float> numbers;
-    const std::size_t at = output.find(prefix + " ");
-    if (at == std::string::npos) return numbers;
-    std::istringstream line(output.substr(at + prefix.size(), output.find('\n', at) - at - prefix.size()));
-    for (float value; line >> value;) numbers.push_back(value);
-    return numbers;
-  }
-
   fs::path root;
 };
 
 TEST_F(FogAndScreenHostTest, FogAlphasFollowTheRadiiAndAProgressivePassUploadsOnceAfter61Frames) {
   const std::string output = Run("fog.lua", 75);
-  EXPECT_EQ(Numbers(output, "fields"), (std::vector<float>{10, 200, 400})) << output;
-  EXPECT_EQ(Numbers(output, "mask"), (std::vector<float>{400})) << output;  // "400x200"
+  EXPECT_EQ(TestSupport::NumbersAfter(output, "fields"), (std::vector<float>{10, 200, 400})) << output;
+  EXPECT_EQ(TestSupport::NumbersAfter(output, "mask"), (std::vector<float>{400})) << output;  // "400x200"
   // The mask holds 8-bit alphas: within half a step of 0, 0.0625, 0.25 and 1.
-  const std::vector<float> alphas = Numbers(output, "alphas");
+  const std::vector<float> alphas = TestSupport::NumbersAfter(output, "alphas");
   ASSERT_EQ(alphas.size(), 4u) << output;
   const float expected[] = {0.0f, 0.0625f, 0.25f, 1.0f};
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(alphas[i], expected[i], 0.5f / 255.0f) << i << "\n" << output;
-  ASSERT_EQ(Numbers(output, "between").size(), 1u) << output;
-  EXPECT_NEAR(Numbers(output, "between")[0], 0.0625f, 0.5f / 255.0f) << output;
+  ASSERT_EQ(TestSupport::NumbersAfter(output, "between").size(), 1u) << output;
+  EXPECT_NEAR(TestSupport::NumbersAfter(output, "between")[0], 0.0625f, 0.5f / 255.0f) << output;
 
   // ApplyRender(false) in frame 5's script update: the fog steps in frames 5 to 65, the upload lands in
   // the 61st and frame 66's script is the first to see it.
-  const std::vector<float> start = Numbers(output, "progressive from 5 uploads");
+  const std::vector<float> start = TestSupport::NumbersAfter(output, "progressive from 5 uploads");
   ASSERT_EQ(start.size(), 1u) << output;
   const float uploads = start[0];
   for (int frame = 6; frame <= 75; ++frame) {
-    const std::vector<float> seen = Numbers(output, "frame " + std::to_string(frame) + " uploads");
+    const std::vector<float> seen =
+        TestSupport::NumbersAfter(output, "frame " + std::to_string(frame) + " uploads");
     ASSERT_EQ(seen.size(), 1u) << frame << "\n" << output;
     EXPECT_EQ(seen[0], frame <= 65 ? uploads : uploads + 1) << frame;
   }
@@ -75,8 +66,8 @@ TEST_F(FogAndScreenHostTest, FogAlphasFollowTheRadiiAndAProgressivePassUploadsOn
 
 TEST_F(FogAndScreenHostTest, AnImageCoversTheCanvasAndTheFollowerNamesWhatIsMissingInOrder) {
   const std::string output = Run("screen.lua", 5);
-  EXPECT_EQ(Numbers(output, "canvas"), (std::vector<float>{1920, 1080})) << output;
-  EXPECT_EQ(Numbers(output, "scaled"), (std::vector<float>{2160, 1080})) << output;
+  EXPECT_EQ(TestSupport::NumbersAfter(output, "canvas"), (std::vector<float>{1920, 1080})) << output;
+  EXPECT_EQ(TestSupport::NumbersAfter(output, "scaled"), (std::vector<float>{2160, 1080})) << output;
   // Each StartFollow writes exactly the first missing piece's message: scene camera, UI camera, parent.
   const std::string expected =
       "no camera, no parent\n[error] 场景摄像机没有赋值\n"
@@ -90,9 +81,10 @@ TEST_F(FogAndScreenHostTest, AnImageCoversTheCanvasAndTheFollowerNamesWhatIsMiss
 TEST_F(FogAndScreenHostTest, ABlurOf801By601SnapshotsAt400By300AndStepsAt200By150) {
   const std::string output = Run("blur.lua", 3, "--render headless");
   EXPECT_NE(output.find("before nil"), std::string::npos) << output;
-  EXPECT_EQ(Numbers(output, "snapshot"), (std::vector<float>{400, 300})) << output;
-  EXPECT_EQ(Numbers(output, "steps"), (std::vector<float>{200, 150})) << output;
-  EXPECT_EQ(Numbers(output, "color"), (std::vector<float>{0.6f, 0.6f, 0.6f, 1.0f})) << output;
+  EXPECT_EQ(TestSupport::NumbersAfter(output, "snapshot"), (std::vector<float>{400, 300})) << output;
+  EXPECT_EQ(TestSupport::NumbersAfter(output, "steps"), (std::vector<float>{200, 150})) << output;
+  EXPECT_EQ(TestSupport::NumbersAfter(output, "color"), (std::vector<float>{0.6f, 0.6f, 0.6f, 1.0f}))
+      << output;
   EXPECT_NE(output.find("same true"), std::string::npos) << output;
 }
 

@@ -33,15 +33,6 @@ class ImageTextHostTest : public ::testing::Test {
                                    root.string() + " --frames " + std::to_string(frames) + " " + options);
   }
 
-  static std::vector<float> Numbers(const std::string& output, const std::string& prefix) {
-    std::vector<float> numbers;
-    const std::size_t at = output.find(prefix + " ");
-    if (at == std::string::npos) return numbers;
-    std::istringstream line(output.substr(at + prefix.size(), output.find('\n', at) - at - prefix.size()));
-    for (float value; line >> value;) numbers.push_back(value);
-    return numbers;
-  }
-
   fs::path root;
 };
 
@@ -56,7 +47,7 @@ TEST_F(ImageTextHostTest, TheExampleLinePrintsItsRecordsAndAClickOnEitherLineOfA
                        "type:2 id:5 width:40 height:20 offsetX:0 offsetY:-4"),
             std::string::npos)
       << first;
-  const std::vector<float> boxes = Numbers(first, "boxes");
+  const std::vector<float> boxes = TestSupport::NumbersAfter(first, "boxes");
   ASSERT_EQ(boxes.size(), 4u) << first;
   EXPECT_LT(boxes[3], boxes[1]);  // the second line lies lower
 
@@ -73,12 +64,12 @@ TEST_F(ImageTextHostTest, TheExampleLinePrintsItsRecordsAndAClickOnEitherLineOfA
   }
   recording.close();
   const std::string second = Run(14, "--input " + (root / "clicks.jsonl").string());
-  const std::vector<float> top = Numbers(second, "click chat 9 at");
+  const std::vector<float> top = TestSupport::NumbersAfter(second, "click chat 9 at");
   ASSERT_EQ(top.size(), 2u) << second;
   EXPECT_NEAR(top[1], boxes[1], 1.0f);
   const std::size_t next = second.find("click chat 9 at", second.find("click chat 9 at") + 1);
   ASSERT_NE(next, std::string::npos) << second;
-  EXPECT_NEAR(Numbers(second.substr(next), "click chat 9 at")[1], boxes[3], 1.0f) << second;
+  EXPECT_NEAR(TestSupport::NumbersAfter(second.substr(next), "click chat 9 at")[1], boxes[3], 1.0f) << second;
 }
 
 }  // namespace
