@@ -36,22 +36,64 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
          });
 }
 
-// Walks a block whose bytes past `decoded` are zero up to `blockSize`. Names and data keep only bytes
-// the stream produced: a part that runs into the zero tail is cut where the decoded bytes end (the cursor
+// The decoded bytes of a record block, read front to back. Ahead(n) gives the decoded bytes at the read
+// position, at least n of them unless the stream has fewer left; Take(n) consumes n of them.
+class WholeBlock {
+ public:
+  explicit WholeBlock(std::span<const std::uint8_t> decoded) : m_decoded(decoded) {}
+  std::span<const std::uint8_t> Ahead(std::size_t /*count*/) const { return m_decoded.subspan(m_first); }
+  void Take(std::size_t count) { m_first += count; }
+
+ private:
+  std::span<const std::uint8_t> m_decoded;
+  std::size_t m_first = 0;
+};
+
+// The same for a block that is never whole in memory: a window that the LZMA stream refills as it decodes.
+class DecodingBlock {
+ public:
+  explicit DecodingBlock(Lzma::AloneDecoder& decoder) : m_decoder(decoder), m_window(kWindow) {}
+
+  std::span<const std::uint8_t> Ahead(std::size_t count) {
+    if (m_last - m_first < count && !m_decoder.Ended()) {
+      std::copy(m_window.begin() + static_cast<std::ptrdiff_t>(m_first),
+                m_window.begin() + static_cast<std::ptrdiff_t>(m_last), m_window.begin());
+      m_last -= m_first;
+      m_first = 0;
+      m_last += m_decoder.Read(std::span<std::uint8_t>(m_window).subspan(m_last));
+    }
+    return {m_window.data() + m_first, m_last - m_first};
+  }
+  void Take(std::size_t count) { m_first += count; }
+
+ private:
+  static constexpr std::size_t kWindow = 1 << 20;
+
+  Lzma::AloneDecoder& m_decoder;
+  std::vector<std::uint8_t> m_window;
+  std::size_t m_first = 0;
+  std::size_t m_last = 0;
+};
+
+// Walks a block whose bytes past the decoded ones are zero up to `blockSize`. Names and data keep only bytes
+// the stream produced: a part that runs into the zero tail is cut where the decoded bytes end (the position
 // still moves past it), so a length field claiming gigabytes costs only what was really decoded.
+template <class Bytes>
 class RecordCursor {
  public:
-  RecordCursor(std::span<const std::uint8_t> decoded, std::size_t blockSize)
-      : m_decoded(decoded.first(std::min(decoded.size(), blockSize))), m_blockSize(blockSize) {}
+  RecordCursor(Bytes& bytes, std::size_t blockSize) : m_bytes(bytes), m_blockSize(blockSize) {}
 
   std::size_t Left() const { return m_blockSize - m_pos; }
-  bool InZeroTail() const { return m_pos >= m_decoded.size(); }
+  bool InZeroTail() { return m_bytes.Ahead(1).empty(); }
 
   // Nothing when fewer than 4 bytes are left: the block ends there.
   std::optional<std::int32_t> ReadLength(const char* field) {
     if (Left() < kLengthFieldSize) return std::nullopt;
-    std::uint8_t bytes[kLengthFieldSize];
-    CopyOut(bytes, kLengthFieldSize);
+    std::uint8_t bytes[kLengthFieldSize] = {};
+    const std::span<const std::uint8_t> ahead = m_bytes.Ahead(kLengthFieldSize);
+    const std::size_t real = std::min(kLengthFieldSize, ahead.size());
+    std::copy_n(ahead.begin(), real, bytes);
+    Advance(kLengthFieldSize, real);
     const std::int32_t value = ReadI32(bytes);
     if (value < 0) {
       throw ScriptArchiveError("script archive: negative " + std::string(field) + " " +
@@ -62,67 +104,71 @@ class RecordCursor {
   }
 
   // `characters` counts UTF-16 units. A byte that does not start a valid UTF-8 sequence is one character
-  // of its own, so damaged names still advance the cursor predictably.
+  // of its own, so damaged names still advance the position predictably.
   std::string ReadName(std::int32_t characters) {
     std::string name;
     std::int64_t left = characters;
     while (left > 0 && Left() > 0) {
-      if (InZeroTail()) {
+      const std::span<const std::uint8_t> ahead = m_bytes.Ahead(4);
+      if (ahead.empty()) {
         m_pos += std::min<std::size_t>(static_cast<std::size_t>(left), Left());
         break;
       }
-      auto it = m_decoded.begin() + static_cast<std::ptrdiff_t>(m_pos);
+      auto it = ahead.begin();
       std::uint32_t codePoint = 0;
       std::size_t length = 1;
       // utfcpp's validating step, which reports instead of throwing: damaged names are not exceptional here.
-      if (utf8::internal::validate_next(it, m_decoded.end(), codePoint) == utf8::internal::UTF8_OK) {
-        length = static_cast<std::size_t>(it - (m_decoded.begin() + static_cast<std::ptrdiff_t>(m_pos)));
+      if (utf8::internal::validate_next(it, ahead.end(), codePoint) == utf8::internal::UTF8_OK) {
+        length = static_cast<std::size_t>(it - ahead.begin());
         left -= codePoint > 0xFFFF ? 2 : 1;
       } else {
         left -= 1;
       }
-      name.append(reinterpret_cast<const char*>(m_decoded.data() + m_pos), length);
-      m_pos += length;
+      name.append(reinterpret_cast<const char*>(ahead.data()), length);
+      Advance(length, length);
     }
     return name;
   }
 
-  // A view of the data's decoded bytes.
-  std::span<const std::uint8_t> ReadData(std::int32_t length) {
-    const std::size_t span = std::min<std::size_t>(static_cast<std::size_t>(length), Left());
-    const std::span<const std::uint8_t> data =
-        m_decoded.subspan(InZeroTail() ? 0 : m_pos, DecodedAhead(span));
-    m_pos += span;
-    return data;
+  // Hands the data's decoded bytes to `sink` as they come.
+  template <class Sink>
+  void ReadData(std::int32_t length, Sink& sink) {
+    std::size_t left = std::min<std::size_t>(static_cast<std::size_t>(length), Left());
+    while (left > 0) {
+      const std::span<const std::uint8_t> ahead = m_bytes.Ahead(1);
+      if (ahead.empty()) break;
+      const std::size_t take = std::min(left, ahead.size());
+      sink.Data(ahead.first(take));
+      Advance(take, take);
+      left -= take;
+    }
+    m_pos += left;
   }
 
  private:
-  // Copies `count` bytes from the cursor (zeros past the decoded part) and advances.
-  // How many of the next `count` bytes the stream really produced.
-  std::size_t DecodedAhead(std::size_t count) const {
-    return InZeroTail() ? 0 : std::min(count, m_decoded.size() - m_pos);
+  // Moves the block position by `span`, of which the first `real` bytes were decoded ones.
+  void Advance(std::size_t span, std::size_t real) {
+    m_bytes.Take(real);
+    m_pos += span;
   }
 
-  void CopyOut(std::uint8_t* out, std::size_t count) {
-    const std::size_t real = DecodedAhead(count);
-    if (real > 0) std::copy_n(m_decoded.begin() + static_cast<std::ptrdiff_t>(m_pos), real, out);
-    std::fill_n(out + real, count - real, std::uint8_t{0});
-    m_pos += count;
-  }
-
-  std::span<const std::uint8_t> m_decoded;
+  Bytes& m_bytes;
   std::size_t m_blockSize;
   std::size_t m_pos = 0;
 };
 
-// Appends the block's records to `out`; a negative length throws after the records before it.
-void ParseRecords(const std::shared_ptr<const void>& owner, std::span<const std::uint8_t> decoded,
-                  std::size_t blockSize, std::vector<std::pair<std::string, ScriptBytes>>& out) {
-  RecordCursor cursor(decoded, blockSize);
+// Hands every record of the block to `sink` (Begin, Data pieces, End); a negative length throws after the
+// records before it.
+template <class Bytes, class Sink>
+void WalkRecords(Bytes& bytes, std::size_t blockSize, Sink& sink) {
+  RecordCursor<Bytes> cursor(bytes, blockSize);
   for (;;) {
     if (cursor.InZeroTail()) {
       // Only zeros are left: every further 8 bytes are one more record with an empty name and no data.
-      if (cursor.Left() >= 2 * kLengthFieldSize) out.emplace_back(std::string(), ScriptBytes());
+      if (cursor.Left() >= 2 * kLengthFieldSize) {
+        sink.Begin(std::string());
+        sink.End();
+      }
       return;
     }
     const std::optional<std::int32_t> nameLength = cursor.ReadLength("name length");
@@ -130,8 +176,41 @@ void ParseRecords(const std::shared_ptr<const void>& owner, std::span<const std:
     std::string name = cursor.ReadName(*nameLength);
     const std::optional<std::int32_t> dataLength = cursor.ReadLength("data length");
     if (!dataLength) return;
-    out.emplace_back(std::move(name), ScriptBytes(owner, cursor.ReadData(*dataLength)));
+    sink.Begin(std::move(name));
+    cursor.ReadData(*dataLength, sink);
+    sink.End();
   }
+}
+
+// Collects a whole block's records as views into the block.
+class RecordViews {
+ public:
+  RecordViews(std::shared_ptr<const void> owner, std::vector<std::pair<std::string, ScriptBytes>>& out)
+      : m_owner(std::move(owner)), m_out(out) {}
+
+  void Begin(std::string name) {
+    m_name = std::move(name);
+    m_data = {};
+  }
+  // The pieces of one record lie one after another in the block.
+  void Data(std::span<const std::uint8_t> piece) {
+    m_data = {m_data.empty() ? piece.data() : m_data.data(), m_data.size() + piece.size()};
+  }
+  void End() { m_out.emplace_back(std::move(m_name), ScriptBytes(m_owner, m_data)); }
+
+ private:
+  std::shared_ptr<const void> m_owner;
+  std::vector<std::pair<std::string, ScriptBytes>>& m_out;
+  std::string m_name;
+  std::span<const std::uint8_t> m_data;
+};
+
+// Appends the block's records to `out`; a negative length throws after the records before it.
+void ParseRecords(const std::shared_ptr<const void>& owner, std::span<const std::uint8_t> decoded,
+                  std::size_t blockSize, std::vector<std::pair<std::string, ScriptBytes>>& out) {
+  WholeBlock bytes(decoded.first(std::min(decoded.size(), blockSize)));
+  RecordViews views(owner, out);
+  WalkRecords(bytes, blockSize, views);
 }
 
 [[noreturn]] void ThrowDecodeError(const Lzma::DecodeError& error, std::size_t plainSize);
@@ -257,100 +336,6 @@ std::size_t PlainSize(std::span<const std::uint8_t> archive) {
   throw ScriptArchiveError(std::string("script archive: ") + error.what());
 }
 
-// The record block as it decodes: a window of decoded bytes, zeros past the stream's end up to the block
-// size. The same rules as RecordCursor, for a block that is never whole in memory.
-class StreamCursor {
- public:
-  StreamCursor(Lzma::AloneDecoder& decoder, std::size_t blockSize)
-      : m_decoder(decoder), m_blockSize(blockSize), m_window(kWindow) {}
-
-  std::size_t Left() const { return m_blockSize - m_pos; }
-  bool InZeroTail() {
-    Fill(1);
-    return m_first == m_last;
-  }
-
-  std::optional<std::int32_t> ReadLength(const char* field) {
-    if (Left() < kLengthFieldSize) return std::nullopt;
-    std::uint8_t bytes[kLengthFieldSize] = {};
-    Fill(kLengthFieldSize);
-    const std::size_t real = std::min(kLengthFieldSize, m_last - m_first);
-    std::copy_n(m_window.begin() + static_cast<std::ptrdiff_t>(m_first), real, bytes);
-    Advance(kLengthFieldSize, real);
-    const std::int32_t value = ReadI32(bytes);
-    if (value < 0) {
-      throw ScriptArchiveError("script archive: negative " + std::string(field) + " " +
-                               std::to_string(value) + " at offset " +
-                               std::to_string(m_pos - kLengthFieldSize) + " of the record block");
-    }
-    return value;
-  }
-
-  std::string ReadName(std::int32_t characters) {
-    std::string name;
-    std::int64_t left = characters;
-    while (left > 0 && Left() > 0) {
-      if (InZeroTail()) {
-        m_pos += std::min<std::size_t>(static_cast<std::size_t>(left), Left());
-        break;
-      }
-      Fill(4);
-      const auto begin = m_window.begin() + static_cast<std::ptrdiff_t>(m_first);
-      auto it = begin;
-      std::uint32_t codePoint = 0;
-      std::size_t length = 1;
-      if (utf8::internal::validate_next(it, m_window.begin() + static_cast<std::ptrdiff_t>(m_last),
-                                        codePoint) == utf8::internal::UTF8_OK) {
-        length = static_cast<std::size_t>(it - begin);
-        left -= codePoint > 0xFFFF ? 2 : 1;
-      } else {
-        left -= 1;
-      }
-      name.append(reinterpret_cast<const char*>(m_window.data() + m_first), length);
-      Advance(length, length);
-    }
-    return name;
-  }
-
-  // Hands the data's decoded bytes to `sink` as they come.
-  void ReadData(std::int32_t length, ScriptRecordSink& sink) {
-    std::size_t left = std::min<std::size_t>(static_cast<std::size_t>(length), Left());
-    while (left > 0 && !InZeroTail()) {
-      const std::size_t take = std::min(left, m_last - m_first);
-      sink.Data(std::span<const std::uint8_t>(m_window.data() + m_first, take));
-      Advance(take, take);
-      left -= take;
-    }
-    m_pos += left;
-  }
-
- private:
-  static constexpr std::size_t kWindow = 1 << 20;
-
-  // At least `count` decoded bytes in the window, unless the stream ends first.
-  void Fill(std::size_t count) {
-    if (m_last - m_first >= count || m_decoder.Ended()) return;
-    std::copy(m_window.begin() + static_cast<std::ptrdiff_t>(m_first),
-              m_window.begin() + static_cast<std::ptrdiff_t>(m_last), m_window.begin());
-    m_last -= m_first;
-    m_first = 0;
-    m_last += m_decoder.Read(std::span<std::uint8_t>(m_window).subspan(m_last));
-  }
-
-  // Moves the block position by `span`, of which the first `real` bytes were decoded ones.
-  void Advance(std::size_t span, std::size_t real) {
-    m_first += real;
-    m_pos += span;
-  }
-
-  Lzma::AloneDecoder& m_decoder;
-  std::size_t m_blockSize;
-  std::vector<std::uint8_t> m_window;
-  std::size_t m_first = 0;
-  std::size_t m_last = 0;
-  std::size_t m_pos = 0;
-};
-
 }  // namespace
 
 void StreamScriptArchive(std::vector<std::uint8_t> archive, const ScriptArchiveCipher& cipher,
@@ -360,25 +345,8 @@ void StreamScriptArchive(std::vector<std::uint8_t> archive, const ScriptArchiveC
   const std::span<const std::uint8_t> stream = PlainPayload(archive, cipher, copy);
   try {
     Lzma::AloneDecoder decoder(stream, plainSize);
-    StreamCursor cursor(decoder, plainSize);
-    for (;;) {
-      if (cursor.InZeroTail()) {
-        // Only zeros are left: every further 8 bytes are one more record with an empty name and no data.
-        if (cursor.Left() >= 2 * kLengthFieldSize) {
-          sink.Begin(std::string());
-          sink.End();
-        }
-        return;
-      }
-      const std::optional<std::int32_t> nameLength = cursor.ReadLength("name length");
-      if (!nameLength) return;
-      const std::string name = cursor.ReadName(*nameLength);
-      const std::optional<std::int32_t> dataLength = cursor.ReadLength("data length");
-      if (!dataLength) return;
-      sink.Begin(name);
-      cursor.ReadData(*dataLength, sink);
-      sink.End();
-    }
+    DecodingBlock bytes(decoder);
+    WalkRecords(bytes, plainSize, sink);
   } catch (const Lzma::DecodeError& error) {
     ThrowDecodeError(error, plainSize);
   }
