@@ -1,5 +1,6 @@
 // ByteBuffer write and read throughput against hand-written big-endian code producing the same bytes into
-// memory sized up front: the reference shows what the encoding itself costs.
+// memory sized up front: the reference shows what the encoding itself costs. Cases run interleaved, five
+// times each, and each ratio takes the fastest run of both sides (the least disturbed by the machine).
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "net/ByteBuffer.h"
+#include "support/RatioReporter.h"
 
 namespace {
 
@@ -201,3 +203,21 @@ BENCHMARK(WriteBulkByteBuffer)->Name("WriteBulk64K/ByteBuffer")->Arg(16383);
 BENCHMARK(WriteBulkReference)->Name("WriteBulk64K/Reference")->Arg(16383);
 BENCHMARK(ReadBulkByteBuffer)->Name("ReadBulk64K/ByteBuffer")->Arg(16383);
 BENCHMARK(ReadBulkReference)->Name("ReadBulk64K/Reference")->Arg(16383);
+
+int main(int argc, char** argv) {
+  // Defaults first, so that the command line overrides them.
+  std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
+                          const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  BenchSupport::RatioReporter reporter;
+  reporter.KeepFastest();
+  for (const char* group : {"WriteMessage", "ReadMessage", "WriteBulk16K", "WriteBulk64K", "ReadBulk64K"})
+    reporter.SetAim(group, "1.5x");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios("ByteBuffer / hand-written reference, same run, fastest of the repetitions:");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,9 +1,12 @@
 #include "net/ByteBuffer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include <fmt/format.h>
@@ -13,26 +16,109 @@
 
 namespace HarlGame::Network {
 
-ByteBuffer::ByteBuffer() : m_bytes(m_inline.data()), m_size(kInitialCapacity) {}
+namespace {
 
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF), with runs of ASCII taken
+// eight bytes at a time: received texts are mostly ASCII.
+bool IsValidUtf8(const std::uint8_t* bytes, std::size_t size) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t i = 0;
+  while (i < size) {
+    std::uint64_t word;
+    if (size - i >= sizeof word) {
+      std::memcpy(&word, bytes + i, sizeof word);
+      if ((word & kHighBits) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    const std::uint8_t lead = bytes[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The second byte's range depends on the lead byte; the others are plain continuation bytes.
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;   // overlong
+      if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;   // overlong
+      if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+    } else {
+      return false;
+    }
+    if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+ByteBuffer::ByteBuffer()
+    : m_inline{},
+      m_bytes(m_inline.data()),
+      m_capacity(kInlineCapacity),
+      m_ready(kInitialCapacity),
+      m_size(kInitialCapacity) {}
+
+// The object's own bytes are left unset where the array lies elsewhere.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-member-init)
 ByteBuffer::ByteBuffer(std::vector<std::uint8_t> data)
-    : m_owned(std::move(data)), m_bytes(m_owned.data()), m_size(static_cast<std::int32_t>(m_owned.size())) {}
+    : m_handed(std::move(data)),
+      m_bytes(m_handed.data()),
+      m_capacity(static_cast<std::int32_t>(m_handed.size())),
+      m_ready(m_capacity),
+      m_size(m_capacity) {}
 
 ByteBuffer::ByteBuffer(std::span<std::uint8_t> bytes, std::shared_ptr<const void> owner)
-    : m_owner(std::move(owner)), m_bytes(bytes.data()), m_size(static_cast<std::int32_t>(bytes.size())) {}
+    : m_owner(std::move(owner)),
+      m_bytes(bytes.data()),
+      m_capacity(static_cast<std::int32_t>(bytes.size())),
+      m_ready(m_capacity),
+      m_size(m_capacity) {}
 
-void ByteBuffer::OwnCopyOf(const std::uint8_t* bytes, std::int32_t size) {
-  const auto count = static_cast<std::size_t>(size);
-  if (size <= kInitialCapacity) {
-    std::memcpy(m_inline.data(), bytes, count);
-    m_owned.clear();
+ByteBuffer::ByteBuffer(const ByteBuffer& other)
+    : m_bytes(nullptr), m_capacity(0), m_ready(0), m_size(0), m_pos(other.m_pos) {
+  OwnCopyOf(other);
+}
+
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept : m_bytes(nullptr), m_capacity(0), m_ready(0), m_size(0) {
+  TakeArrayOf(other);
+}
+// NOLINTEND(cppcoreguidelines-pro-type-member-init)
+
+void ByteBuffer::OwnCopyOf(const ByteBuffer& other) {
+  // Only what other holds in memory is copied: the zero tail after it stays to be made on demand.
+  const auto present = static_cast<std::size_t>(other.m_ready);
+  std::size_t capacity = present;
+  if (present <= static_cast<std::size_t>(kInlineCapacity)) {
+    capacity = kInlineCapacity;
+    if (present > 0) std::memcpy(m_inline.data(), other.m_bytes, present);
+    std::memset(m_inline.data() + present, 0, capacity - present);
+    m_grown.reset();
     m_bytes = m_inline.data();
   } else {
-    m_owned.assign(bytes, bytes + count);
-    m_bytes = m_owned.data();
+    m_grown.reset(static_cast<std::uint8_t*>(std::malloc(present)));
+    if (!m_grown) throw std::bad_alloc();
+    std::memcpy(m_grown.get(), other.m_bytes, present);
+    m_bytes = m_grown.get();
   }
+  m_handed = {};
   m_owner.reset();
-  m_size = size;
+  m_capacity = static_cast<std::int32_t>(capacity);
+  m_size = other.m_size;
+  m_ready = std::min(m_size, m_capacity);
 }
 
 void ByteBuffer::TakeArrayOf(ByteBuffer& other) noexcept {
@@ -40,29 +126,24 @@ void ByteBuffer::TakeArrayOf(ByteBuffer& other) noexcept {
     m_inline = other.m_inline;
     m_bytes = m_inline.data();
   } else {
-    m_bytes = other.m_bytes;  // a vector's move keeps its array where it is
+    m_bytes = other.m_bytes;  // a vector's or a unique_ptr's move keeps its array where it is
   }
-  m_owned = std::move(other.m_owned);
+  m_handed = std::move(other.m_handed);
   m_owner = std::move(other.m_owner);
+  m_grown = std::move(other.m_grown);
+  m_capacity = std::exchange(other.m_capacity, 0);
+  m_ready = std::exchange(other.m_ready, 0);
   m_size = std::exchange(other.m_size, 0);
   m_pos = std::exchange(other.m_pos, 0);
   other.m_bytes = nullptr;
 }
 
-ByteBuffer::ByteBuffer(const ByteBuffer& other) : m_bytes(nullptr), m_size(0), m_pos(other.m_pos) {
-  OwnCopyOf(other.m_bytes, other.m_size);
-}
-
 ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
   if (this != &other) {
-    OwnCopyOf(other.m_bytes, other.m_size);
+    OwnCopyOf(other);
     m_pos = other.m_pos;
   }
   return *this;
-}
-
-ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept : m_bytes(nullptr), m_size(0) {
-  TakeArrayOf(other);
 }
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
@@ -70,27 +151,59 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
   return *this;
 }
 
-std::vector<std::uint8_t> ByteBuffer::ToArray() const {
+std::span<const std::uint8_t> ByteBuffer::Written() const {
   if (m_pos < 0 || m_pos > m_size) {
     throw Engine::OutOfRangeError(
         fmt::format("ToArray: position {} lies outside the buffer of {} bytes", m_pos, m_size));
   }
-  return {m_bytes, m_bytes + m_pos};
+  if (m_pos > m_ready) Reallocate(m_pos);
+  return {m_bytes, static_cast<std::size_t>(m_pos)};
 }
 
-void ByteBuffer::Grow(std::size_t size) {
-  const std::int64_t needed = static_cast<std::int64_t>(m_pos) + static_cast<std::int64_t>(size);
-  if (needed <= m_size) return;  // a cursor before the array: the write fails instead
-  // Exactly this length, not the vector's geometric growth: Length reports the array as it stands.
-  const std::size_t length = static_cast<std::size_t>(m_size) + size + kGrowthSlack;
-  std::vector<std::uint8_t> grown;
-  grown.reserve(length);
-  grown.assign(m_bytes, m_bytes + m_size);
-  grown.resize(length, 0);
-  m_owned.swap(grown);
+std::vector<std::uint8_t> ByteBuffer::ToArray() const {
+  const std::span<const std::uint8_t> written = Written();
+  return {written.begin(), written.end()};
+}
+
+void ByteBuffer::Reallocate(std::int64_t needed) const {
+  const std::int64_t doubled =
+      std::min<std::int64_t>(std::int64_t{m_capacity} * 2, std::numeric_limits<std::int32_t>::max());
+  const auto capacity = static_cast<std::size_t>(std::max(needed, doubled));
+  const auto present = static_cast<std::size_t>(m_capacity);
+  // Allocated memory grows in place where the allocator can; other bytes are copied over and let go.
+  const bool allocated = m_grown && m_bytes == m_grown.get();
+  void* grown = std::realloc(allocated ? m_grown.get() : nullptr, capacity);
+  if (grown == nullptr) throw std::bad_alloc();
+  if (allocated) static_cast<void>(m_grown.release());
+  m_grown.reset(static_cast<std::uint8_t*>(grown));
+  if (!allocated && present > 0) std::memcpy(m_grown.get(), m_bytes, present);
+  std::memset(m_grown.get() + present, 0, capacity - present);
+  m_bytes = m_grown.get();
+  m_handed = {};
   m_owner.reset();
-  m_bytes = m_owned.data();
-  m_size = static_cast<std::int32_t>(length);
+  m_capacity = static_cast<std::int32_t>(capacity);
+  m_ready = std::min(m_size, m_capacity);
+}
+
+void ByteBuffer::MakeReadable(std::size_t size, const char* operation) {
+  const std::int64_t end = std::int64_t{m_pos} + static_cast<std::int64_t>(size);
+  if (m_pos < 0 || end > m_size) ThrowOutside(size, operation);
+  Reallocate(end);  // inside the array, in the zero tail not yet made
+}
+
+void ByteBuffer::MakeWritable(std::size_t size, const char* operation) {
+  const std::int64_t end = std::int64_t{m_pos} + static_cast<std::int64_t>(size);
+  if (end > m_size) {
+    const std::int64_t length = std::int64_t{m_size} + static_cast<std::int64_t>(size) + kGrowthSlack;
+    if (length > std::numeric_limits<std::int32_t>::max()) ThrowOutside(size, operation);
+    m_size = static_cast<std::int32_t>(length);
+    // A grown array is the buffer's own: wrapped or handed-in bytes are copied over.
+    if (!OwnsMemory()) Reallocate(std::min(end, length));
+    m_ready = std::min(m_size, m_capacity);
+  }
+  // A cursor before the array, or so far past it that the growth does not reach it, fails the write.
+  if (m_pos < 0 || end > m_size) ThrowOutside(size, operation);
+  if (end > m_capacity) Reallocate(end);
 }
 
 void ByteBuffer::ThrowOutside(std::size_t size, const char* operation) const {
@@ -103,7 +216,7 @@ std::string ByteBuffer::ReadUTF8() {
   const std::size_t at = Take(size, "ReadUTF8");
   const auto* begin = m_bytes + at;
   // Valid text (the usual case) is taken as it stands; only invalid sequences need the replacing decoder.
-  if (utf8::is_valid(begin, begin + size)) return {reinterpret_cast<const char*>(begin), size};
+  if (IsValidUtf8(begin, size)) return {reinterpret_cast<const char*>(begin), size};
   std::string text;
   text.reserve(size);
   utf8::replace_invalid(begin, begin + size, std::back_inserter(text));

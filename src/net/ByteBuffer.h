@@ -11,7 +11,10 @@
 //   bytes)
 //
 // Growth: a write that does not fit replaces the array by one of (old length + bytes needed + 1024), the old
-// contents at its start and zeros after. Writes overwrite at the cursor; they never insert.
+// contents at its start and zeros after. Writes overwrite at the cursor; they never insert. That length is
+// what Length reports; the memory behind it grows by doubling instead, so a long message is copied a few
+// times rather than once every 1024 bytes, and the zero tail past it is only made when something reads it
+// (a read there, rawBuffer, or a write beyond what memory holds).
 //
 // Failures: a read or write whose bytes lie outside the array throws Engine::OutOfRangeError (the cursor is
 // not meaningful afterwards); a text or byte array longer than its u16 count can express throws
@@ -25,6 +28,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -41,6 +45,8 @@ class ByteBuffer {
 
   // Capacity of a buffer constructed empty.
   static constexpr std::int32_t kInitialCapacity = 32;
+  // Bytes a buffer holds in the object itself before it allocates.
+  static constexpr std::int32_t kInlineCapacity = 64;
   // Bytes added beyond what a growing write needs.
   static constexpr std::int32_t kGrowthSlack = 1024;
   // Longest text or byte array body that the u16 count can announce.
@@ -61,8 +67,10 @@ class ByteBuffer {
   ByteBuffer& operator=(ByteBuffer&& other) noexcept;
   ~ByteBuffer() = default;
 
-  // The backing array itself (no copy); after growth this is the new array.
-  std::span<const std::uint8_t> rawBuffer() const noexcept {
+  // The backing array itself (no copy); after growth this is the new array. Valid until the next write.
+  std::span<const std::uint8_t> rawBuffer() const {
+    if (m_ready < m_size) [[unlikely]]
+      Reallocate(m_size);
     return {m_bytes, static_cast<std::size_t>(m_size)};
   }
   // The capacity (the backing array's length), not the number of bytes written.
@@ -70,22 +78,23 @@ class ByteBuffer {
   std::int32_t Position() const noexcept { return m_pos; }
   // No validation: a later access outside the array fails.
   void SetPosition(std::int32_t position) noexcept { m_pos = position; }
-  // A copy of the bytes before the cursor (the bytes written so far).
+  // The bytes before the cursor (the bytes written so far) in place, valid until the next write; throws
+  // when the cursor lies outside the array.
+  std::span<const std::uint8_t> Written() const;
+  // A copy of the bytes before the cursor.
   std::vector<std::uint8_t> ToArray() const;
 
   std::uint8_t ReadByte() { return m_bytes[Take(1, "ReadByte")]; }
   std::uint8_t ReadUInt8() { return ReadByte(); }
   std::int8_t ReadInt8() { return static_cast<std::int8_t>(m_bytes[Take(1, "ReadInt8")]); }
-  std::uint16_t ReadUShort() { return Get16(Take(2, "ReadUShort")); }
+  std::uint16_t ReadUShort() { return Get<std::uint16_t>(Take(2, "ReadUShort")); }
   std::uint16_t ReadUInt16() { return ReadUShort(); }
-  std::int16_t ReadShort() { return static_cast<std::int16_t>(Get16(Take(2, "ReadShort"))); }
+  std::int16_t ReadShort() { return static_cast<std::int16_t>(Get<std::uint16_t>(Take(2, "ReadShort"))); }
   std::int16_t ReadInt16() { return ReadShort(); }
-  std::int32_t ReadInt32() { return static_cast<std::int32_t>(Get32(Take(4, "ReadInt32"))); }
-  std::uint32_t ReadUInt32() { return Get32(Take(4, "ReadUInt32")); }
+  std::int32_t ReadInt32() { return static_cast<std::int32_t>(Get<std::uint32_t>(Take(4, "ReadInt32"))); }
+  std::uint32_t ReadUInt32() { return Get<std::uint32_t>(Take(4, "ReadUInt32")); }
   double ReadDouble() {
-    const std::size_t at = Take(8, "ReadDouble");
-    const std::uint64_t bits = (std::uint64_t{Get32(at)} << 32) | Get32(at + 4);
-    return static_cast<double>(static_cast<std::int64_t>(bits));
+    return static_cast<double>(static_cast<std::int64_t>(Get<std::uint64_t>(Take(8, "ReadDouble"))));
   }
   std::string ReadUTF8();
   std::vector<std::uint8_t> ReadBytes();
@@ -102,11 +111,11 @@ class ByteBuffer {
   }
   void WriteUInt8(std::uint8_t value) { WriteByte(value); }
   void WriteInt8(std::int8_t value) { WriteByte(static_cast<std::uint8_t>(value)); }
-  void WriteUShort(std::uint16_t value) { Put16(Room(2, "WriteUShort"), value); }
+  void WriteUShort(std::uint16_t value) { Put(Room(2, "WriteUShort"), value); }
   void WriteUInt16(std::uint16_t value) { WriteUShort(value); }
   void WriteShort(std::int16_t value) { WriteUShort(static_cast<std::uint16_t>(value)); }
   void WriteInt16(std::int16_t value) { WriteUShort(static_cast<std::uint16_t>(value)); }
-  void WriteUInt32(std::uint32_t value) { Put32(Room(4, "WriteUInt32"), value); }
+  void WriteUInt32(std::uint32_t value) { Put(Room(4, "WriteUInt32"), value); }
   void WriteInt32(std::int32_t value) { WriteUInt32(static_cast<std::uint32_t>(value)); }
   // Truncates toward zero; NaN writes 0 and values beyond the signed 64-bit range write its nearest end.
   void WriteDouble(double value);
@@ -123,25 +132,27 @@ class ByteBuffer {
   }
 
  private:
-  // Whether `size` bytes at the cursor lie inside the array (a negative cursor never does).
-  bool Fits(std::size_t size) const noexcept {
+  // Whether `size` bytes at the cursor lie in memory that holds the array (a negative cursor never does).
+  bool Ready(std::size_t size) const noexcept {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_pos)) + size <=
-           static_cast<std::uint64_t>(m_size);
+           static_cast<std::uint64_t>(m_ready);
   }
   // The index of the first of `size` bytes at the cursor, advancing the cursor past them; throws when any of
   // them lies outside the array.
   std::size_t Take(std::size_t size, const char* operation) {
-    if (!Fits(size)) [[unlikely]]
-      ThrowOutside(size, operation);
+    if (!Ready(size)) [[unlikely]]
+      MakeReadable(size, operation);
     const auto at = static_cast<std::size_t>(m_pos);
     m_pos += static_cast<std::int32_t>(size);
     return at;
   }
   // Take for a write: first makes room by the growth rule when the bytes do not fit.
   std::size_t Room(std::size_t size, const char* operation) {
-    if (!Fits(size)) [[unlikely]]
-      Grow(size);
-    return Take(size, operation);
+    if (!Ready(size)) [[unlikely]]
+      MakeWritable(size, operation);
+    const auto at = static_cast<std::size_t>(m_pos);
+    m_pos += static_cast<std::int32_t>(size);
+    return at;
   }
   // One load or store and a byte swap each: the compiler does not always merge byte-wise shuffling.
   template <class T>
@@ -150,46 +161,55 @@ class ByteBuffer {
       return value;
     } else if constexpr (sizeof(T) == 2) {
       return __builtin_bswap16(value);
-    } else {
+    } else if constexpr (sizeof(T) == 4) {
       return __builtin_bswap32(value);
+    } else {
+      return __builtin_bswap64(value);
     }
   }
-  std::uint16_t Get16(std::size_t at) const noexcept {
-    std::uint16_t value;
+  template <class T>
+  T Get(std::size_t at) const noexcept {
+    T value;
     std::memcpy(&value, m_bytes + at, sizeof value);
     return BigEndian(value);
   }
-  std::uint32_t Get32(std::size_t at) const noexcept {
-    std::uint32_t value;
-    std::memcpy(&value, m_bytes + at, sizeof value);
-    return BigEndian(value);
-  }
-  void Put16(std::size_t at, std::uint16_t value) noexcept {
-    value = BigEndian(value);
-    std::memcpy(m_bytes + at, &value, sizeof value);
-  }
-  void Put32(std::size_t at, std::uint32_t value) noexcept {
+  template <class T>
+  void Put(std::size_t at, T value) noexcept {
     value = BigEndian(value);
     std::memcpy(m_bytes + at, &value, sizeof value);
   }
   std::int32_t ReadVarIntRest(std::uint32_t result);
-  // The growth rule above (a cursor before the array is left to fail in Take).
-  void Grow(std::size_t size);
+  // The slow paths of Take and Room: make the zero tail present where the bytes lie inside the array, grow
+  // it by the rule for a write that does not fit, and throw when the bytes still lie outside it.
+  void MakeReadable(std::size_t size, const char* operation);
+  void MakeWritable(std::size_t size, const char* operation);
+  // Moves the contents into memory of the buffer's own for at least `needed` bytes (doubling), zeros after.
+  void Reallocate(std::int64_t needed) const;
   [[noreturn]] void ThrowOutside(std::size_t size, const char* operation) const;
   void WriteBlock(const std::uint8_t* bytes, std::size_t size, const char* operation);
 
   bool IsInline() const noexcept { return m_bytes == m_inline.data(); }
-  // Makes a copy of `size` bytes the buffer's own array (the inline one when they fit).
-  void OwnCopyOf(const std::uint8_t* bytes, std::int32_t size);
+  // The array lies in memory of the buffer's own that may grow: the object's, or what it allocated.
+  bool OwnsMemory() const noexcept { return IsInline() || (m_grown && m_bytes == m_grown.get()); }
+  // Makes a copy of `other`'s contents the buffer's own (in the object when they fit).
+  void OwnCopyOf(const ByteBuffer& other);
   // Takes over other's array (copying it when it is other's inline one), leaving other empty.
   void TakeArrayOf(ByteBuffer& other) noexcept;
 
-  // A new buffer's 32 bytes live in the object itself: a small message costs no allocation until it grows.
-  std::array<std::uint8_t, kInitialCapacity> m_inline{};
-  std::vector<std::uint8_t> m_owned;    // the array once grown or handed in
-  std::shared_ptr<const void> m_owner;  // keeps wrapped bytes alive
-  std::uint8_t* m_bytes;                // the array: m_inline, m_owned's, or the wrapped bytes
-  std::int32_t m_size;
+  // The storage is mutable: the zero tail may be made while the whole array is only looked at (rawBuffer).
+  // A buffer's first bytes live in the object itself, more than a new buffer's 32: a small message costs
+  // no allocation at all, also once its Length has grown past 32.
+  mutable std::array<std::uint8_t, kInlineCapacity> m_inline;
+  mutable std::vector<std::uint8_t> m_handed;   // the array handed in
+  mutable std::shared_ptr<const void> m_owner;  // keeps wrapped bytes alive
+  struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
+  };
+  mutable std::unique_ptr<std::uint8_t, FreeBytes> m_grown;  // from malloc: it grows by realloc
+  mutable std::uint8_t* m_bytes;    // the array: m_inline, m_handed's, m_grown's, or the wrapped bytes
+  mutable std::int32_t m_capacity;  // bytes of it present at m_bytes; the rest up to m_size are zeros
+  mutable std::int32_t m_ready;     // min(m_size, m_capacity): the bytes fields may use directly
+  std::int32_t m_size;              // the array's length
   std::int32_t m_pos = 0;
 };
 

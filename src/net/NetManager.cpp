@@ -71,8 +71,7 @@ void NetManager::SendMessage(const ByteBuffer& buffer) {
   Network::TcpSocket& connection = Connection();
   std::lock_guard lock(lockSendObject);
   // The socket copies the frame once, straight into what it writes next.
-  connection.Send(prefix,
-                  std::span<const std::uint8_t>(buffer.rawBuffer()).first(static_cast<std::size_t>(written)));
+  connection.Send(prefix, buffer.Written());
 }
 
 void NetManager::SocketReset() {

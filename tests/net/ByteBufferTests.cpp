@@ -266,6 +266,54 @@ TEST(ByteBufferTest, GrowsByWhatTheWriteNeedsPlus1024) {
   EXPECT_EQ(wide.Length(), 32 + 4 + 1024);
 }
 
+// Length follows the rule at every size while the memory behind it grows otherwise; the bytes past what was
+// written read as zeros wherever they are looked at, also in a copy.
+TEST(ByteBufferTest, GrownArrayKeepsItsLengthAndZeroTail) {
+  ByteBuffer bulk;
+  for (std::int32_t i = 0; i < 16383; ++i) bulk.WriteInt32(i * 7919);
+  EXPECT_EQ(bulk.Length(), 32 + 64 * (4 + 1024));
+  const Bytes written = bulk.ToArray();
+  ASSERT_EQ(written.size(), 16383u * 4);
+  ByteBuffer back{Bytes(written)};
+  for (std::int32_t i = 0; i < 16383; ++i) ASSERT_EQ(back.ReadInt32(), i * 7919) << i;
+  const auto whole = bulk.rawBuffer();
+  ASSERT_EQ(whole.size(), 65824u);
+  EXPECT_EQ(Hex(whole.subspan(written.size())), Hex(Bytes(65824 - written.size(), 0)));
+
+  ByteBuffer small;
+  for (int i = 0; i < 40; ++i) small.WriteByte(0xAB);
+  ASSERT_EQ(small.Length(), 1057);
+  EXPECT_EQ(small.ReadInt32(), 0);  // right after the written bytes
+  small.SetPosition(1053);
+  EXPECT_EQ(small.ReadUInt32(), 0u);
+  EXPECT_THROW(small.ReadByte(), Engine::OutOfRangeError);
+  small.SetPosition(1000);
+  small.WriteByte(7);  // into the tail: the bytes before it stay zero
+  small.SetPosition(40);
+  EXPECT_EQ(small.ReadDouble(), 0.0);
+  const ByteBuffer copy(small);
+  EXPECT_EQ(copy.Length(), 1057);
+  EXPECT_EQ(copy.ToArray().size(), 48u);
+  for (const ByteBuffer* buffer : {static_cast<const ByteBuffer*>(&small), &copy}) {
+    const auto bytes = buffer->rawBuffer();
+    ASSERT_EQ(bytes.size(), 1057u);
+    EXPECT_EQ(bytes[39], 0xAB);
+    EXPECT_EQ(bytes[40], 0);
+    EXPECT_EQ(bytes[999], 0);
+    EXPECT_EQ(bytes[1000], 7);
+    EXPECT_EQ(bytes[1001], 0);
+  }
+
+  // The written bytes in place: what a send copies.
+  ByteBuffer message;
+  message.WriteUShort(1001);
+  message.WriteByte(0);
+  EXPECT_EQ(message.Written().data(), message.rawBuffer().data());
+  EXPECT_EQ(Hex(message.Written()), "03 E9 00");
+  message.SetPosition(1100);
+  EXPECT_THROW(message.Written(), Engine::OutOfRangeError);
+}
+
 TEST(ByteBufferTest, WrapsReceivedBytesWithoutCopying) {
   Bytes frame = {0x00, 0x65, 0xAA};
   const std::uint8_t* storage = frame.data();
