@@ -84,7 +84,7 @@ struct TcpSocket::Io {
   std::vector<std::thread> threads;
 };
 
-// Everything but `ended` and `queuedBytes` is used on the strand only.
+// Everything but what the socket's lock guards is used on the strand only.
 struct TcpSocket::Connection {
   explicit Connection(asio::io_context& io)
       : socket(io), connectDeadline(io), nextAttempt(io), writeDeadline(io) {}
@@ -101,21 +101,21 @@ struct TcpSocket::Connection {
   asio::steady_timer connectDeadline;
   asio::steady_timer nextAttempt;
 
-  // Sending. Send appends its bytes to `incoming` and posts one strand turn for whatever gathers there
-  // before that turn runs; the turn moves them behind `waiting`, and each write takes everything waiting
-  // at once. One write outstanding keeps the frames whole and in order, and a burst costs a few writes, not
-  // one per frame.
-  std::vector<std::uint8_t> incoming;  // guarded by the socket's lock, like the two below
+  // Sending. Send appends its bytes to `incoming`; the strand moves them behind `waiting`, and each write
+  // takes everything waiting at once. The strand looks at `incoming` in a turn that Send posts, and again
+  // whenever a write completes, so while a write is outstanding Send posts nothing: a burst costs a few
+  // turns and writes, not one per frame. One write outstanding keeps the frames whole and in order.
+  std::vector<std::uint8_t> incoming;  // guarded by the socket's lock, like the three below
   std::vector<int> incomingSizes;      // the size of each Send, for SocketSendData
-  bool turnPosted = false;
-  std::vector<std::uint8_t> taken;  // the batch a turn took from `incoming` (kept for its capacity)
+  bool strandWillLook = false;         // a turn is posted, or a write is outstanding
+  std::size_t queuedBytes = 0;         // handed to Send and not yet written
+  std::vector<std::uint8_t> taken;     // the batch a turn took from `incoming` (kept for its capacity)
   std::vector<int> takenSizes;
   std::vector<std::uint8_t> waiting;   // for the next write
   std::vector<std::uint8_t> inFlight;  // the write outstanding
   bool writing = false;
   std::uint64_t writeSerial = 0;  // which write the deadline belongs to
   asio::steady_timer writeDeadline;
-  std::atomic<std::size_t> queuedBytes{0};  // handed to Send and not yet written
 
   bool ended = false;  // guarded by the socket's lock: a failure or the disconnect has been reported
   // The live connection, not yet ended: written under the socket's lock with `ended` and `m_socket`, read
@@ -381,13 +381,14 @@ void TcpSocket::Send(std::span<const std::uint8_t> first, std::span<const std::u
     connected = live != nullptr;
     if (connected) {
       if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-          live->queuedBytes.fetch_add(size) + size > m_sendQueueLimit.load()) {
+          live->queuedBytes + size > m_sendQueueLimit.load()) {
         overLimit = m_socket;
       } else {
+        live->queuedBytes += size;
         live->incoming.insert(live->incoming.end(), first.begin(), first.end());
         live->incoming.insert(live->incoming.end(), second.begin(), second.end());
         live->incomingSizes.push_back(static_cast<int>(size));
-        if (!std::exchange(live->turnPosted, true)) postTurn = m_socket;
+        if (!std::exchange(live->strandWillLook, true)) postTurn = m_socket;
       }
     }
   }
@@ -398,16 +399,19 @@ void TcpSocket::Send(std::span<const std::uint8_t> first, std::span<const std::u
         overLimit, NetEvent::SocketExceptionWrite, SocketError::NoBufferSpaceAvailable,
         fmt::format("more than {0} bytes wait to be sent: the peer does not read", m_sendQueueLimit.load()));
   } else if (postTurn) {
-    asio::post(m_io->strand, [this, token = std::move(postTurn)] { TakeIncoming(token); });
+    asio::post(m_io->strand, [this, token = std::move(postTurn)] { TakeIncoming(token, 0); });
   }
 }
 
-void TcpSocket::TakeIncoming(const Token& token) {
+void TcpSocket::TakeIncoming(const Token& token, std::size_t written) {
   {
     std::lock_guard lock(m_socketLock);
+    token->queuedBytes -= written;
     token->taken.swap(token->incoming);
     token->takenSizes.swap(token->incomingSizes);
-    token->turnPosted = false;
+    // Whatever arrives from now on is looked at when the write that follows this turn completes; with
+    // nothing to write, the next Send posts a turn.
+    token->strandWillLook = token->writing || !token->taken.empty() || !token->waiting.empty();
   }
   // Emptied on every path out, so that `incoming` gets empty vectors back at the next swap.
   struct Clear {
@@ -418,24 +422,28 @@ void TcpSocket::TakeIncoming(const Token& token) {
     }
   } clear{*token};
   if (!IsLive(token)) return;
-  int offset = 0;
-  for (const int size : token->takenSizes) {
-    try {
-      DispatchEvent<const std::vector<std::uint8_t>&, int, int>(NetEvent::SocketSendData, token->taken,
-                                                                offset, size);
-    } catch (const std::exception& e) {
-      RiseSocketException(token, NetEvent::SocketExceptionWrite, SocketError::SocketError, e.what());
-      return;
+  // One look for listeners per batch, not a keyed dispatch per frame when nobody listens.
+  const auto listeners = m_dictAllEventListener.find(NetEvent::SocketSendData);
+  if (listeners != m_dictAllEventListener.end() && !listeners->second.empty()) {
+    int offset = 0;
+    for (const int size : token->takenSizes) {
+      try {
+        DispatchEvent<const std::vector<std::uint8_t>&, int, int>(NetEvent::SocketSendData, token->taken,
+                                                                  offset, size);
+      } catch (const std::exception& e) {
+        RiseSocketException(token, NetEvent::SocketExceptionWrite, SocketError::SocketError, e.what());
+        return;
+      }
+      if (!IsLive(token)) return;
+      offset += size;
     }
-    if (!IsLive(token)) return;
-    offset += size;
   }
   if (token->waiting.empty()) {
     token->waiting.swap(token->taken);
   } else {
     token->waiting.insert(token->waiting.end(), token->taken.begin(), token->taken.end());
   }
-  if (!token->writing) WriteNext(token);
+  if (!token->writing && !token->waiting.empty()) WriteNext(token);
 }
 
 void TcpSocket::WriteNext(const Token& token) {
@@ -467,9 +475,9 @@ void TcpSocket::SendCallBack(const Token& token, std::error_code error) {
     RiseSocketException(token, NetEvent::SocketExceptionWrite, DescribeFailure(error));
     return;
   }
-  token->queuedBytes -= token->inFlight.size();
+  const std::size_t written = token->inFlight.size();
   token->inFlight.clear();
-  if (!token->waiting.empty()) WriteNext(token);
+  TakeIncoming(token, written);
 }
 
 void TcpSocket::Close() {

@@ -127,7 +127,9 @@ class TcpSocket : public Core::EventDispatcher<std::string> {
   void OnRead(const Token& token, std::error_code error, std::size_t count);
   // The live connection when sends are allowed; otherwise logs the send failure and returns none.
   Token LiveForSending();
-  void TakeIncoming(const Token& token);
+  // Takes what Send gathered (after a write of `written` bytes completed, or in a turn Send posted) and
+  // starts the next write.
+  void TakeIncoming(const Token& token, std::size_t written);
   void WriteNext(const Token& token);
   void SendCallBack(const Token& token, std::error_code error);
 
