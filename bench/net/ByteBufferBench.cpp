@@ -11,11 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #include "net/ByteBuffer.h"
+#include "net/ByteReader.h"
 #include "support/RatioReporter.h"
 
 namespace {
 
 using HarlGame::Network::ByteBuffer;
+using HarlGame::Network::ByteReader;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kName = "player-名字";
@@ -174,6 +176,19 @@ void ReadBulkByteBuffer(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * count * 4);
 }
+// The same fields through a ByteReader over the run, taken from the buffer with one check.
+void ReadBulkByteReader(benchmark::State& state) {
+  const auto count = static_cast<std::int32_t>(state.range(0));
+  const Bytes data(static_cast<std::size_t>(count) * 4, 0x5A);
+  for (auto _ : state) {
+    ByteBuffer buffer{Bytes(data)};
+    ByteReader fields(buffer.ReadSpan(static_cast<std::size_t>(count) * 4));
+    std::int64_t sum = 0;
+    for (std::int32_t i = 0; i < count; ++i) sum += fields.ReadInt32();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * count * 4);
+}
 void ReadBulkReference(benchmark::State& state) {
   const auto count = static_cast<std::int32_t>(state.range(0));
   const Bytes data(static_cast<std::size_t>(count) * 4, 0x5A);
@@ -202,6 +217,7 @@ BENCHMARK(WriteBulkReference)->Name("WriteBulk16K/Reference")->Arg(4096);
 BENCHMARK(WriteBulkByteBuffer)->Name("WriteBulk64K/ByteBuffer")->Arg(16383);
 BENCHMARK(WriteBulkReference)->Name("WriteBulk64K/Reference")->Arg(16383);
 BENCHMARK(ReadBulkByteBuffer)->Name("ReadBulk64K/ByteBuffer")->Arg(16383);
+BENCHMARK(ReadBulkByteReader)->Name("ReadBulk64K/ByteReader")->Arg(16383);
 BENCHMARK(ReadBulkReference)->Name("ReadBulk64K/Reference")->Arg(16383);
 
 int main(int argc, char** argv) {

@@ -25,7 +25,6 @@
 //
 // Threads: not synchronised; one thread at a time uses a buffer (see the network manager for the hand-over).
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +34,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "net/BigEndian.h"
 
 namespace HarlGame::Network {
 
@@ -98,6 +99,12 @@ class ByteBuffer {
   }
   std::string ReadUTF8();
   std::vector<std::uint8_t> ReadBytes();
+  // The next `size` bytes in place, advancing the cursor past them, with one check: throws like a read when
+  // any of them lies outside the array. Valid until the next write. A ByteReader reads fields from them.
+  std::span<const std::uint8_t> ReadSpan(std::size_t size) {
+    const std::size_t at = Take(size, "ReadSpan");
+    return {m_bytes + at, size};
+  }
   // Stops without error at the end of the array after the first byte; bits beyond 32 are dropped.
   std::int32_t ReadVarInt() {
     std::uint32_t byte = m_bytes[Take(1, "ReadVarInt")];
@@ -154,29 +161,13 @@ class ByteBuffer {
     m_pos += static_cast<std::int32_t>(size);
     return at;
   }
-  // One load or store and a byte swap each: the compiler does not always merge byte-wise shuffling.
-  template <class T>
-  static T BigEndian(T value) noexcept {
-    if constexpr (std::endian::native == std::endian::big) {
-      return value;
-    } else if constexpr (sizeof(T) == 2) {
-      return __builtin_bswap16(value);
-    } else if constexpr (sizeof(T) == 4) {
-      return __builtin_bswap32(value);
-    } else {
-      return __builtin_bswap64(value);
-    }
-  }
   template <class T>
   T Get(std::size_t at) const noexcept {
-    T value;
-    std::memcpy(&value, m_bytes + at, sizeof value);
-    return BigEndian(value);
+    return LoadBigEndian<T>(m_bytes + at);
   }
   template <class T>
   void Put(std::size_t at, T value) noexcept {
-    value = BigEndian(value);
-    std::memcpy(m_bytes + at, &value, sizeof value);
+    StoreBigEndian(m_bytes + at, value);
   }
   std::int32_t ReadVarIntRest(std::uint32_t result);
   // The slow paths of Take and Room: make the zero tail present where the bytes lie inside the array, grow

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Errors.h"
+#include "net/ByteReader.h"
 
 namespace HarlGame::Network {
 namespace {
@@ -157,6 +158,40 @@ TEST(ByteBufferTest, ReadsTheExactValues) {
        [](ByteBuffer& b) { return b.ReadUTF8(); },
        kReplacement + "AB",
        5},
+      // Well-formed only: overlong forms, surrogates and code points past U+10FFFF are invalid too, also
+      // after a run of ASCII long enough to be taken in words.
+      {"ReadUTF8 overlong",
+       {0x00, 0x04, 0x41, 0xC0, 0x80, 0x42},
+       [](ByteBuffer& b) { return b.ReadUTF8(); },
+       "A" + kReplacement + "B",
+       6},
+      {"ReadUTF8 overlong three bytes",
+       {0x00, 0x03, 0xE0, 0x80, 0xAF},
+       [](ByteBuffer& b) { return b.ReadUTF8(); },
+       kReplacement,
+       5},
+      {"ReadUTF8 surrogate",
+       {0x00, 0x0C, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0xED, 0xA0, 0x80},
+       [](ByteBuffer& b) { return b.ReadUTF8(); },
+       "abcdefghi" + kReplacement,
+       14},
+      {"ReadUTF8 past U+10FFFF",
+       {0x00, 0x04, 0xF4, 0x90, 0x80, 0x80},
+       [](ByteBuffer& b) { return b.ReadUTF8(); },
+       kReplacement,
+       6},
+      {"ReadUTF8 four bytes and ASCII words",
+       {0x00, 0x0D, 0xF0, 0x9F, 0x98, 0x80, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xC3},
+       [](ByteBuffer& b) { return b.ReadUTF8(); },
+       "\xF0\x9F\x98\x80"
+       "abcdefgh" +
+           kReplacement,
+       15},
+      {"ReadUTF8 largest code point",
+       {0x00, 0x04, 0xF4, 0x8F, 0xBF, 0xBF},
+       [](ByteBuffer& b) { return b.ReadUTF8(); },
+       "\xF4\x8F\xBF\xBF",
+       6},
       {"ReadBytes",
        {0x00, 0x02, 0x09, 0x08, 0x07},
        [](ByteBuffer& b) { return Hex(b.ReadBytes()); },
@@ -312,6 +347,45 @@ TEST(ByteBufferTest, GrownArrayKeepsItsLengthAndZeroTail) {
   EXPECT_EQ(Hex(message.Written()), "03 E9 00");
   message.SetPosition(1100);
   EXPECT_THROW(message.Written(), Engine::OutOfRangeError);
+}
+
+// A run taken with one check reads as the buffer's own reads would; past the run or the array it throws.
+TEST(ByteBufferTest, ReadSpanGivesARunThatAByteReaderDecodes) {
+  ByteBuffer out;
+  out.WriteByte(0x80);
+  out.WriteShort(-2);
+  out.WriteUInt32(4000000000u);
+  out.WriteDouble(-123456789012.0);
+  out.WriteInt32(-5);
+  ByteBuffer in{out.ToArray()};
+  EXPECT_EQ(in.ReadByte(), 0x80);
+  const auto run = in.ReadSpan(2 + 4 + 8);
+  EXPECT_EQ(run.data(), in.rawBuffer().data() + 1);
+  EXPECT_EQ(in.Position(), 15);
+  ByteReader fields(run);
+  EXPECT_EQ(fields.ReadShort(), -2);
+  EXPECT_EQ(fields.ReadUInt32(), 4000000000u);
+  EXPECT_EQ(fields.Remaining(), 8u);
+  EXPECT_EQ(fields.ReadDouble(), -123456789012.0);
+  EXPECT_THROW(fields.ReadByte(), Engine::OutOfRangeError);  // the field after the run is not in it
+  EXPECT_EQ(in.ReadInt32(), -5);
+  in.SetPosition(0);
+  EXPECT_THROW(in.ReadSpan(20), Engine::OutOfRangeError);
+
+  const Bytes written = out.ToArray();
+  ByteReader all(written);
+  EXPECT_EQ(all.ReadInt8(), -128);
+  EXPECT_EQ(all.ReadUShort(), 65534);
+  EXPECT_EQ(all.ReadInt32(), -294967296);
+  EXPECT_EQ(all.ReadDouble(), -123456789012.0);
+  EXPECT_EQ(all.ReadUInt32(), 4294967291u);
+  EXPECT_THROW(all.ReadByte(), Engine::OutOfRangeError);
+
+  ByteBuffer grown;
+  grown.SetPosition(40);
+  grown.WriteByte(1);  // Length 1057: a run in the zero tail reads as zeros
+  grown.SetPosition(1000);
+  EXPECT_EQ(Hex(grown.ReadSpan(4)), "00 00 00 00");
 }
 
 TEST(ByteBufferTest, WrapsReceivedBytesWithoutCopying) {
