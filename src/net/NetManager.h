@@ -40,6 +40,7 @@
 
 #include "binding/LuaState.h"
 #include "core/BaseManager.h"
+#include "net/BriefLock.h"
 #include "net/ByteBuffer.h"
 #include "net/FrameAssembler.h"
 #include "net/MessageBatch.h"
@@ -108,7 +109,8 @@ class NetManager : public Core::BaseManager<NetManager> {
   std::shared_ptr<FrameViews> m_frameViews;
 
   static inline std::recursive_mutex lockQueueObject;
-  static inline std::mutex lockSendObject;
+  // A send holds it for a copy into the socket's queue; a burst takes it once a frame.
+  static inline Network::BriefLock lockSendObject;
   static inline Network::MessageBatch msgQueue;
   // An emptied batch kept for its capacity, so that a steady stream allocates no queue (guarded too).
   static inline Network::MessageBatch s_spare;

@@ -44,6 +44,7 @@
 #include <asio/ip/address.hpp>
 
 #include "core/EventDispatcher.h"
+#include "net/BriefLock.h"
 #include "net/NetEvent.h"
 #include "net/SocketError.h"
 #include "net/SocketState.h"
@@ -135,9 +136,10 @@ class TcpSocket : public Core::EventDispatcher<std::string> {
 
   Resolver m_resolver;
   std::unique_ptr<Io> m_io;
-  std::mutex
-      m_socketLock;  // guards m_socket, the connections' ends (atomic with state changes) and their sends
-  Token m_socket;    // the live connection; none before the first connect and after Close
+  // Guards m_socket, the connections' ends (atomic with state changes) and their sends; every section under
+  // it is short.
+  BriefLock m_socketLock;
+  Token m_socket;  // the live connection; none before the first connect and after Close
   std::atomic<SocketState> m_state{SocketState::StateInit};
   std::atomic<std::size_t> m_sendQueueLimit{kDefaultSendQueueLimit};
   std::vector<std::uint8_t> m_byteBuffer;  // MAX_READ bytes, reused by every receive without a ReceiveSpace
