@@ -41,6 +41,9 @@ class AssetBundleLoadOperation {
   virtual bool IsDone() = 0;
   bool isDone() { return IsDone(); }
   virtual float progress() = 0;
+  // Whether a routine waiting for it may poll it between frames (engine/Routine.h): not one that counts
+  // its polls.
+  virtual bool PollableBetweenFrames() const { return false; }
 };
 
 // The generic asset load: the result is read as the type the caller asks for.

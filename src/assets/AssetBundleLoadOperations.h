@@ -34,6 +34,8 @@ class AssetBundleLoadFromBundle : public Base {
   bool Update() override;
   bool IsDone() override;
   float progress() override;
+  // Its bundle's open and its load complete on the background worker, whose end wakes the main thread.
+  bool PollableBetweenFrames() const override { return true; }
 
  protected:
   explicit AssetBundleLoadFromBundle(std::string assetBundleName)

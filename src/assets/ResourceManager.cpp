@@ -5,6 +5,7 @@
 #include "assets/SceneRequest.h"
 #include "assets/SourceAssetLoads.h"
 #include "core/AppConst.h"
+#include "engine/FrameLoop.h"
 #include "engine/Scene.h"
 #include "engine/assets/Asset.h"
 
@@ -27,6 +28,11 @@ void ResourceManager::GetAssetBundleByPath(const std::string& filePath, std::str
 }
 
 void ResourceManager::Init() {}
+
+void ResourceManager::OnAwake() {
+  Engine::FrameLoop::AddCompletionStep(*this, "ResourceManager.Update",
+                                       [] { AssetBundleManager::GetInstance().Update(); });
+}
 
 void ResourceManager::Update() {
   AssetBundleManager::GetInstance().Update();

@@ -88,6 +88,9 @@ class ResourceManager : public Core::BehaviourSingleton<ResourceManager> {
   // (sic: the scripts know it by this name)
   Engine::Handle<Engine::Font> GeFontAsset(AssetBundles::AssetBundleLoadAssetOperation& assetOperation);
 
+  // Also takes between frames the bundle opens and loads that the background worker has finished
+  // (Engine::FrameLoop::AddCompletionStep), so that whoever waits for them goes on before the next frame.
+  void OnAwake() override;
   void OnUpdate() override { Update(); }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Lifecycle.h"
+#include "engine/MainThreadWake.h"
 #include "engine/PersistentSettings.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
@@ -19,8 +19,15 @@ namespace Engine {
 
 namespace {
 
+struct CompletionStep {
+  Handle<Behaviour> owner;
+  std::string name;
+  std::function<void()> step;
+};
+
 struct LoopState {
   std::vector<std::pair<std::string, std::function<void()>>> earlySteps;
+  std::vector<CompletionStep> completionSteps;
   bool paused = false;
 };
 
@@ -69,6 +76,21 @@ void ForEachOnActiveObject(const char* callback, F&& call) {
   }
 }
 
+// Between frames: what other threads have completed is taken in the frame that has just run.
+void TakeCompletions() {
+  auto& steps = Loop().completionSteps;
+  std::erase_if(steps, [](const CompletionStep& entry) { return !entry.owner; });
+  // By index: a step may add another, which runs from the next pass on.
+  for (std::size_t i = 0, count = steps.size(); i < count; ++i) {
+    Behaviour* owner = steps[i].owner.Get();
+    if (owner == nullptr || !owner->HasStarted() || !owner->IsActiveAndEnabled()) continue;
+    const std::function<void()> step = steps[i].step;
+    Lifecycle::Call(owner, steps[i].name, step);
+  }
+  Routines::ResumeBetweenFrames();
+  ObjectLifetime::ProcessPendingDestroys();
+}
+
 }  // namespace
 
 void FrameLoop::RunFrame() {
@@ -112,7 +134,7 @@ std::int64_t FrameLoop::Run(const RunOptions& options) {
           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
       const auto now = SteadyClock::now();
       if (nextFrame > now) {
-        std::this_thread::sleep_until(nextFrame);
+        while (!Application::IsQuitRequested() && MainThreadWake::WaitUntil(nextFrame)) TakeCompletions();
       } else {
         nextFrame = now;  // a slow frame does not make the next ones run back to back
       }
@@ -142,6 +164,10 @@ void FrameLoop::AddEarlyFrameStep(std::string name, std::function<void()> step) 
   Loop().earlySteps.emplace_back(std::move(name), std::move(step));
 }
 
+void FrameLoop::AddCompletionStep(const Behaviour& owner, std::string name, std::function<void()> step) {
+  Loop().completionSteps.push_back({Handle<Behaviour>(&owner), std::move(name), std::move(step)});
+}
+
 void FrameLoop::InstallStage(FrameStage stage, std::string name, std::function<void()> step,
                              std::function<void()> reset) {
   auto& stages = Stages();
@@ -160,6 +186,7 @@ void FrameLoop::Reset() {
   ObjectLifetime::DestroyAll();
   Lifecycle::Clear();
   Loop() = LoopState{};
+  MainThreadWake::Clear();
   Time::Reset();
   Application::Reset();
   for (const StageEntry& entry : Stages()) {

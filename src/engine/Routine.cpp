@@ -79,6 +79,7 @@ bool Holds(const WaitCondition& wait) {
   switch (wait.kind) {
     case WaitCondition::Kind::None:
     case WaitCondition::Kind::NextFrame:
+    case WaitCondition::Kind::NextFrameOr:
       return true;
     case WaitCondition::Kind::Seconds:
       return Time::timeAsDouble() >= wait.until;
@@ -98,6 +99,41 @@ void Prune() {
 
 bool OwnerGone(const RoutineState& state) {
   return state.owner && Object::Resolve(state.owner) == nullptr;
+}
+
+// In a frame, every wait is checked once, unless it was made in this frame or waits for the end of the
+// frame. Between frames, only waits that may be checked at any moment are. A routine that ends may release
+// a routine waiting for it that was checked before it in this pass; further passes resume those at once,
+// so a chain of nested routines costs no frame per level. Only waits for a routine are checked again:
+// other waits poll what they wait on, and some of those count their polls.
+void ResumeReady(bool betweenFrames) {
+  const int frame = Time::frameCount();
+  bool anyEnded = false;
+  for (bool firstPass = true; firstPass || anyEnded; firstPass = false) {
+    anyEnded = false;
+    const auto snapshot = Running();
+    for (const auto& state : snapshot) {
+      if (state->done || !state->handle) continue;
+      if (OwnerGone(*state)) {
+        Finish(*state, true);
+        continue;
+      }
+      const WaitCondition& wait = state->handle.promise().wait;
+      const bool childEnded = state->child && state->child->done;
+      if (!firstPass && !childEnded) continue;
+      bool ready = false;
+      if (betweenFrames) {
+        ready = childEnded || (wait.betweenFrames && wait.ready && wait.ready());
+      } else if (wait.kind != WaitCondition::Kind::EndOfFrame && wait.suspendedFrame < frame) {
+        ready = Holds(wait);
+      }
+      if (ready) {
+        Resume(state);
+        anyEnded = anyEnded || state->done;
+      }
+    }
+  }
+  Prune();
 }
 
 }  // namespace
@@ -135,6 +171,12 @@ void Routine::Suspend::await_resume() const {
 
 Routine::Suspend Routine::promise_type::await_transform(NextFrame) {
   return Suspend{this, WaitCondition{WaitCondition::Kind::NextFrame, 0.0, {}, 0}, nullptr};
+}
+
+Routine::Suspend Routine::promise_type::await_transform(NextFrameOr next) {
+  WaitCondition condition{WaitCondition::Kind::NextFrameOr, 0.0, std::move(next.ready), 0};
+  condition.betweenFrames = true;
+  return Suspend{this, std::move(condition), nullptr};
 }
 
 Routine::Suspend Routine::promise_type::await_transform(WaitForEndOfFrame) {
@@ -222,31 +264,11 @@ std::size_t Routines::RunningCount() {
 }
 
 void Routines::ResumeAfterUpdate() {
-  const int frame = Time::frameCount();
-  // The first pass checks every wait once. A routine that ends may release a routine waiting for it that
-  // was checked before it in this pass; further passes resume those in the same frame, so a chain of
-  // nested routines costs no frame per level. Only waits for a routine are checked again: other waits
-  // poll what they wait on, and some of those count their polls.
-  bool anyEnded = false;
-  for (bool firstPass = true; firstPass || anyEnded; firstPass = false) {
-    anyEnded = false;
-    const auto snapshot = Running();
-    for (const auto& state : snapshot) {
-      if (state->done || !state->handle) continue;
-      if (OwnerGone(*state)) {
-        Finish(*state, true);
-        continue;
-      }
-      const WaitCondition& wait = state->handle.promise().wait;
-      if (wait.kind == WaitCondition::Kind::EndOfFrame || wait.suspendedFrame >= frame) continue;
-      if (!firstPass && !(state->child && state->child->done)) continue;
-      if (Holds(wait)) {
-        Resume(state);
-        anyEnded = anyEnded || state->done;
-      }
-    }
-  }
-  Prune();
+  ResumeReady(false);
+}
+
+void Routines::ResumeBetweenFrames() {
+  ResumeReady(true);
 }
 
 void Routines::ResumeAtEndOfFrame() {

@@ -9,12 +9,19 @@
 //   }
 //   Engine::Routines::Start(Blink(go), ownerBehaviour);
 //
-// Awaitables: NextFrame, WaitForSeconds, WaitForSecondsRealtime, WaitForEndOfFrame, WaitUntil (a
-// predicate), another Routine (started at once; its exception is rethrown in the awaiting routine), a
-// RoutineHandle, and anything with an IsDone() member (taken by reference or by pointer / shared_ptr).
-// A wait whose condition already holds does not suspend. A routine runs synchronously inside Start until
-// its first suspension. Waits are checked once per frame after the update step (end-of-frame waits at
-// the end of the frame); a routine suspended during a frame is resumed in a later frame at the earliest.
+// Awaitables: NextFrame, NextFrameOr (the next frame, or sooner once a predicate holds between frames),
+// WaitForSeconds, WaitForSecondsRealtime, WaitForEndOfFrame, WaitUntil (a predicate), another Routine
+// (started at once; its exception is rethrown in the awaiting routine), a RoutineHandle, and anything with
+// an IsDone() member (taken by reference or by pointer / shared_ptr).
+// A wait whose condition already holds does not suspend (NextFrameOr always does). A routine runs
+// synchronously inside Start until its first suspension. Waits are checked once per frame after the update
+// step (end-of-frame waits at the end of the frame); a routine suspended during a frame is resumed in a
+// later frame at the earliest, except for waits on work completed by another thread:
+// Between frames, when another thread posts a completion (engine/MainThreadWake.h), the frame loop checks
+// again the waits that may be polled at any moment: NextFrameOr's predicate, and pollables that say so with
+// a member `bool PollableBetweenFrames() const` returning true (their IsDone must change nothing by being
+// asked; a pollable that counts its polls does not say so). A routine resumed there goes on in the same
+// frame: no frame count, clock value or behaviour callback moves.
 // A routine awaiting another routine (a child) goes on in the frame in which the child ends.
 // An exception escaping a routine ends it and is written to the error channel (unless a routine awaits
 // it). A routine with an owner stops when the owner is destroyed or its object becomes inactive.
@@ -33,6 +40,10 @@
 namespace Engine {
 
 struct NextFrame {};
+// Resumes in the next frame, or between frames as soon as `ready` holds after a completion was posted.
+struct NextFrameOr {
+  std::function<bool()> ready;
+};
 struct WaitForEndOfFrame {};
 struct WaitForSeconds {
   float seconds = 0.0f;
@@ -72,12 +83,18 @@ concept PollablePointer = requires(const T& t) {
   { t->IsDone() } -> std::convertible_to<bool>;
 };
 
+template <class T>
+concept SaysIfPollableBetweenFrames = requires(const T& t) {
+  { t.PollableBetweenFrames() } -> std::convertible_to<bool>;
+};
+
 struct WaitCondition {
-  enum class Kind { None, NextFrame, Seconds, RealtimeSeconds, EndOfFrame, Predicate };
+  enum class Kind { None, NextFrame, NextFrameOr, Seconds, RealtimeSeconds, EndOfFrame, Predicate };
   Kind kind = Kind::None;
   double until = 0.0;
   std::function<bool()> ready;
   int suspendedFrame = 0;
+  bool betweenFrames = false;  // `ready` is also checked between frames
 };
 
 class Routine {
@@ -107,6 +124,7 @@ class Routine {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
     Suspend await_transform(NextFrame);
+    Suspend await_transform(NextFrameOr next);
     Suspend await_transform(WaitForEndOfFrame);
     Suspend await_transform(WaitForSeconds seconds);
     Suspend await_transform(WaitForSecondsRealtime seconds);
@@ -115,11 +133,21 @@ class Routine {
     Suspend await_transform(const RoutineHandle& handle);
     template <Pollable T>
     Suspend await_transform(T& pollable) {
-      return Predicate([&pollable] { return static_cast<bool>(pollable.IsDone()); });
+      Suspend suspend = Predicate([&pollable] { return static_cast<bool>(pollable.IsDone()); });
+      if constexpr (SaysIfPollableBetweenFrames<T>) {
+        suspend.condition.betweenFrames = static_cast<bool>(pollable.PollableBetweenFrames());
+      }
+      return suspend;
     }
     template <PollablePointer T>
     Suspend await_transform(T pointer) {
-      return Predicate([pointer] { return pointer == nullptr || static_cast<bool>(pointer->IsDone()); });
+      Suspend suspend =
+          Predicate([pointer] { return pointer == nullptr || static_cast<bool>(pointer->IsDone()); });
+      if constexpr (SaysIfPollableBetweenFrames<std::remove_cvref_t<decltype(*pointer)>>) {
+        suspend.condition.betweenFrames =
+            pointer != nullptr && static_cast<bool>(pointer->PollableBetweenFrames());
+      }
+      return suspend;
     }
 
    private:
@@ -160,6 +188,9 @@ class Routines {
   // Frame loop steps.
   static void ResumeAfterUpdate();
   static void ResumeAtEndOfFrame();
+  // Between frames, after another thread posted a completion: resumes the routines whose wait may be
+  // checked between frames and now holds, and those awaiting a routine that has ended.
+  static void ResumeBetweenFrames();
 };
 
 }  // namespace Engine

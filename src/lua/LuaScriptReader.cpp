@@ -20,6 +20,8 @@ namespace {
 class ArchiveDecodeJob {
  public:
   bool IsDone() const { return m_done.load(std::memory_order_acquire); }
+  // The worker wakes the main thread after the job: the scripts are taken between frames.
+  bool PollableBetweenFrames() const { return true; }
   void Finish(DecodedScripts result) {
     m_result = std::move(result);
     m_done.store(true, std::memory_order_release);

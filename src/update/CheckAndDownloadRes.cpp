@@ -60,15 +60,15 @@ std::shared_ptr<AssetBundleMD5Infos> LoadProgressList(const std::string& path) {
   }
 }
 
-// Polls `request` a frame at a time until it is complete (`complete` set) or has made no progress for more
-// than 4 seconds (then released).
+// Polls `request` a frame at a time, and as soon as its transfer ends, until it is complete (`complete`
+// set) or has made no progress for more than 4 seconds (then released).
 Engine::Routine AwaitFile(DownloadRequest& request, bool& complete) {
   while (!(complete = request.Update())) {
     if (request.IsStalled()) {
       request.ClearAll();
       co_return;
     }
-    co_await Engine::NextFrame{};
+    co_await Engine::NextFrameOr{[&request] { return request.TransferEnded(); }};
   }
 }
 
@@ -319,7 +319,13 @@ Engine::Routine DownloadRun::DownloadInOrder(bool& failed) {
       inFlight += bundle.bytes ? bundle.size : bundle.request->ReceivedSize();
     ShowProgress(m_stagedBytes + inFlight);
     if (window.empty()) break;
-    co_await Engine::NextFrame{};
+    // The next frame, or sooner when a bundle's transfer ends or the front's checksum is done.
+    co_await Engine::NextFrameOr{[&window] {
+      const BundleInFlight& front = window.front();
+      return (front.check && front.check->IsDone()) ||
+             std::any_of(window.begin(), window.end(),
+                         [](const BundleInFlight& b) { return !b.bytes && b.request->TransferEnded(); });
+    }};
   }
   for (BundleInFlight& bundle : window) bundle.request->ClearAll();
 }

@@ -61,6 +61,9 @@ class DownloadRequest {
   // The file is not complete and more than kNoProgressSeconds have passed since the last progress: the rule
   // on which every owner gives up (checked after an Update that returned false).
   bool IsStalled() const;
+  // The current transfer has ended (its whole answer is in, or it failed) and is not released yet: the next
+  // Update settles it. Its end wakes the main thread, so an owner can wait for this between frames.
+  bool TransferEnded() const { return webReq && webReq->IsDone(); }
   // Aborts the transfer and releases it; Update returns false from now on.
   void ClearAll();
   // Restarts the no-progress clock: a request issued ahead of its turn is timed from the moment its owner

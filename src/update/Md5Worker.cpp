@@ -1,5 +1,6 @@
 #include "update/Md5Worker.h"
 
+#include "engine/MainThreadWake.h"
 #include "engine/assets/Md5.h"
 
 namespace HarlGame {
@@ -41,9 +42,12 @@ void Md5Worker::Run() {
       m_pending.pop_front();
     }
     std::string hex = Engine::Md5::Digest(*next.bytes).ToString();
-    std::lock_guard lock(next.job->m_mutex);
-    next.job->m_hex = std::move(hex);
-    next.job->m_done = true;
+    {
+      std::lock_guard lock(next.job->m_mutex);
+      next.job->m_hex = std::move(hex);
+      next.job->m_done = true;
+    }
+    Engine::MainThreadWake::Post();
   }
 }
 

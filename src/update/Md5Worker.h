@@ -25,6 +25,8 @@ namespace HarlGame {
 class Md5Job {
  public:
   bool IsDone() const;
+  // Its end wakes the main thread, so a routine waiting for it goes on between frames.
+  bool PollableBetweenFrames() const { return true; }
   // The digest as 32 lowercase hexadecimal digits; valid once IsDone.
   const std::string& Hex() const { return m_hex; }
 

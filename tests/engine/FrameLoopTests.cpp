@@ -2,16 +2,22 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/Application.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
+#include "engine/MainThreadWake.h"
 #include "engine/Routine.h"
 #include "support/EngineFixture.h"
 
@@ -124,6 +130,94 @@ TEST_F(FrameLoopTest, QuitRequestEndsTheLoopAfterTheFrame) {
   Engine::RunOptions options;
   options.paced = false;
   EXPECT_EQ(Engine::FrameLoop::Run(options), 2);
+}
+
+// Work that another thread completes while a paced loop waits for the next frame is taken in that wait,
+// in the frame that has just run: the completion steps run, then the routines whose wait may be checked
+// between frames go on (a child routine's end releases its parent at once). No frame begins: the frame
+// count stays, no behaviour runs again, and the other waits are neither polled nor resumed.
+TEST_F(FrameLoopTest, WorkCompletedOnAnotherThreadBetweenFramesIsTakenBeforeTheNextFrame) {
+  struct Completion {
+    const std::atomic<bool>* done;
+    bool IsDone() const { return done->load(); }
+    bool PollableBetweenFrames() const { return true; }
+  };
+  struct CountedPolls {
+    const std::atomic<bool>* done;
+    int* polls;
+    bool IsDone() const {
+      ++*polls;
+      return done->load();
+    }
+  };
+  struct LateStarter : Engine::Behaviour {
+    std::function<void()> start;
+    void OnLateUpdate() override {
+      if (start) std::exchange(start, {})();
+    }
+  };
+  std::atomic<bool> done{false};
+  Completion completion{&done};
+  int predicatePolls = 0;
+  int pollablePolls = 0;
+  CountedPolls counted{&done, &pollablePolls};
+  std::map<std::string, int> resumedInFrame;
+  const auto resumed = [&](const char* name) { resumedInFrame[name] = Engine::Time::frameCount(); };
+  auto nextFrame = [&]() -> Engine::Routine {
+    co_await Engine::NextFrame{};
+    resumed("next frame");
+  };
+  auto predicate = [&]() -> Engine::Routine {
+    co_await Engine::WaitUntil{[&] { return ++predicatePolls, done.load(); }};
+    resumed("predicate");
+  };
+  auto countedPollable = [&]() -> Engine::Routine {
+    co_await counted;
+    resumed("counted pollable");
+  };
+  auto nextFrameOr = [&]() -> Engine::Routine {
+    co_await Engine::NextFrameOr{[&] { return done.load(); }};
+    resumed("next frame or");
+  };
+  auto child = [&]() -> Engine::Routine {
+    co_await completion;
+    resumed("child");
+  };
+  auto parent = [&]() -> Engine::Routine {
+    co_await child();
+    resumed("parent");
+    Engine::Application::Quit();
+  };
+
+  auto* go = GameObject::Create();
+  auto* recorder = go->AddComponent<Recorder>();
+  Engine::FrameLoop::AddCompletionStep(*recorder, "step", [recorder] { recorder->Record("step"); });
+  std::thread worker;
+  // After the frame's routine step: only the wait between frames, or the next frame, can resume them.
+  go->AddComponent<LateStarter>()->start = [&] {
+    Engine::Routines::Start(nextFrame());
+    Engine::Routines::Start(predicate());
+    Engine::Routines::Start(countedPollable());
+    Engine::Routines::Start(nextFrameOr());
+    Engine::Routines::Start(parent());
+    worker = std::thread([&done] {
+      done = true;
+      Engine::MainThreadWake::Post();
+    });
+  };
+  Engine::Application::SetTargetFrameRate(1);  // a second between frames
+  Engine::RunOptions options;
+  options.maxFrames = 3;
+
+  EXPECT_EQ(Engine::FrameLoop::Run(options), 1);  // the parent's quit came before a second frame
+  worker.join();
+  EXPECT_EQ(resumedInFrame, (std::map<std::string, int>{{"next frame or", 1}, {"child", 1}, {"parent", 1}}));
+  EXPECT_EQ(predicatePolls, 1);  // when it was made
+  EXPECT_EQ(pollablePolls, 1);
+  const std::vector<std::string> head(g_calls.begin(), g_calls.begin() + 7);
+  EXPECT_EQ(head, (std::vector<std::string>{"r:awake", "r:enable", "r:start", "r:update", "r:late", "r:end",
+                                            "r:step"}));
+  EXPECT_EQ(g_calls[7], "r:quit");
 }
 
 TEST_F(FrameLoopTest, ClockValuesFollowTheManualClockAndTimeScale) {

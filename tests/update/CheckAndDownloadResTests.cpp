@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "ResDownloadFixture.h"
+#include "engine/FrameLoop.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -183,6 +184,30 @@ TEST_F(CheckAndDownloadResTest, BundlesAlreadyCompleteWhenTheirTurnComesAreTaken
     written.push_back("WriteAllBytes:" + (Staging() / bundle.name).string());
   EXPECT_EQ(LogLinesStartingWith("WriteAllBytes:"), written);
   ASSERT_TRUE(RunToEnd(task));
+}
+
+// With frames a second apart, the whole download runs in the wait after the frame in which its first step's
+// wait ends: each request, checksum and install goes on as soon as the one before has completed on its
+// thread, and the next frame never begins.
+TEST_F(CheckAndDownloadResTest, EachStepGoesOnBetweenFramesAsSoonAsWhatItWaitsForHasCompleted) {
+  Serve({{"a.abd", 5000, 2}, {"b.abd", 9000, 2}, {"c.abd", 300, 2}});
+  Current({{"a.abd", 5000, 1}, {"b.abd", 9000, 1}, {"c.abd", 300, 2}});
+  int endedInFrame = -1;
+  auto download = [&]() -> Engine::Routine {
+    co_await HarlGame::CheckAndDownloadRes(host);
+    endedInFrame = Engine::Time::frameCount();
+    Engine::Application::Quit();
+  };
+  Engine::Routines::Start(download());  // its first wait ends in frame 1
+  Engine::Application::SetTargetFrameRate(1);
+  Engine::RunOptions options;
+  options.maxFrames = 10;
+
+  EXPECT_EQ(Engine::FrameLoop::Run(options), 1);
+  EXPECT_EQ(endedInFrame, 1);
+  EXPECT_EQ(ReadBytes(External() / "a.abd"), Content(5000, 2));
+  EXPECT_EQ(ReadBytes(External() / "b.abd"), Content(9000, 2));
+  EXPECT_EQ(ReadBytes(External() / "Linux"), ReadBytes(ServedFile("Linux")));
 }
 
 // The third of five bundles stalls: the first two are staged and recorded, nothing after the third is

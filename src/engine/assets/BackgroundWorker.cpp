@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/MainThreadWake.h"
+
 namespace Engine::BackgroundWorker {
 
 namespace {
@@ -51,6 +53,7 @@ class Worker {
         m_queued.fetch_sub(1, std::memory_order_release);
       }
       job();
+      MainThreadWake::Post();  // whoever polls the job's result may be waiting for it between frames
     }
   }
 

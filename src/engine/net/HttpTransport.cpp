@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/AsciiText.h"
+#include "engine/MainThreadWake.h"
 #include "engine/net/HttpTransport.h"
 
 namespace Engine::HttpTransport {
@@ -133,11 +134,14 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 }
 
 void Finish(HttpRequest::Shared& shared, std::string error) {
-  std::lock_guard lock(shared.mutex);
-  if (shared.done) return;  // aborted by its owner meanwhile
-  shared.done = true;
-  shared.failed = !error.empty();
-  shared.error = std::move(error);
+  {
+    std::lock_guard lock(shared.mutex);
+    if (shared.done) return;  // aborted by its owner meanwhile
+    shared.done = true;
+    shared.failed = !error.empty();
+    shared.error = std::move(error);
+  }
+  MainThreadWake::Post();  // the owner may be waiting for this end between frames
 }
 
 // Set once the HTTP thread is gone at process exit, so a request destroyed later does not wake it.

@@ -49,6 +49,9 @@ class WebRequest {
   const std::string& Url() const { return m_url; }
 
   bool IsDone() const;
+  // A routine may wait for it between frames too (engine/Routine.h): the transfer's end wakes the main
+  // thread, and asking changes nothing.
+  bool PollableBetweenFrames() const { return true; }
   // 0..1: the share of the declared length received (0 while the length is unknown); 1 once done.
   float DownloadProgress() const;
   std::uint64_t DownloadedBytes() const;
