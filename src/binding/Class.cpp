@@ -126,8 +126,14 @@ void UseIndexFunction(lua_State* L, ClassInfo& cls) {
   PushRef(L, cls.metatableRef);
   PushRef(L, cls.membersRef);
   lua_pushcclosure(L, &GetterIndex, 1);
-  lua_setfield(L, -2, "__index");
-  lua_pop(L, 1);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -3, "__index");
+  if (cls.keptMetatableRef != LUA_NOREF) {
+    PushRef(L, cls.keptMetatableRef);
+    lua_insert(L, -2);
+    lua_setfield(L, -2, "__index");
+  }
+  lua_pop(L, 2);
 }
 
 // Copies the fields of one table into another, optionally only functions and skipping one name.

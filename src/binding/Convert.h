@@ -18,7 +18,8 @@
 // integer takes a float with an exact integer value, as Lua does. Byte arrays are Lua strings, binary-safe.
 // nil converts to an empty std::optional. Host objects: a registered class T converts by value (a copy owned
 // by Lua), as T* (nil for null; a borrowed pointer when pushed), as std::shared_ptr<T> (shared with Lua),
-// and an engine class also as Engine::Handle<T>. Specialise Convert for further types.
+// as an object of a shared block (binding/SharedBlock.h), and an engine class also as Engine::Handle<T>.
+// Specialise Convert for further types.
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -300,21 +301,26 @@ struct Convert<T*> {
   static const char* Expected(lua_State* L) { return Detail::ClassName<T>(L); }
 };
 
-// Shared with Lua: only objects Lua holds by shared_ptr (made from Lua, or pushed as shared) convert back.
+// Shared with Lua: only objects Lua holds by shared_ptr (made from Lua, or pushed as shared) convert back,
+// and objects of a shared block (binding/SharedBlock.h), which then share the block.
 template <class T>
 struct Convert<std::shared_ptr<T>> {
   using Bare = std::remove_const_t<T>;
-  static const Detail::SharedBox* SharedAt(lua_State* L, int idx) {
+  // The owner of the object at idx, or null.
+  static const std::shared_ptr<void>* OwnerAt(lua_State* L, int idx) {
     const Detail::Box* box = Detail::ToBox(L, idx, Detail::ClassOf<Bare>(L));
-    return box != nullptr && box->kind == Detail::BoxKind::Shared ? static_cast<const Detail::SharedBox*>(box)
-                                                                  : nullptr;
-  }
-  static bool Check(lua_State* L, int idx) { return lua_isnil(L, idx) || SharedAt(L, idx) != nullptr; }
-  static std::shared_ptr<T> Get(lua_State* L, int idx) {
-    const Detail::SharedBox* box = lua_isnil(L, idx) ? nullptr : SharedAt(L, idx);
     if (box == nullptr) return nullptr;
-    return std::shared_ptr<T>(box->owner,
-                              Detail::TypedObject<Bare>(ObjectOf(*box, Detail::ClassOf<Bare>(L))));
+    if (box->kind == Detail::BoxKind::Shared) return &static_cast<const Detail::SharedBox*>(box)->owner;
+    if (box->kind == Detail::BoxKind::Kept && !Detail::KeeperGone(*box))
+      return &static_cast<const Detail::KeptBox*>(box)->keeper->owner;
+    return nullptr;
+  }
+  static bool Check(lua_State* L, int idx) { return lua_isnil(L, idx) || OwnerAt(L, idx) != nullptr; }
+  static std::shared_ptr<T> Get(lua_State* L, int idx) {
+    const std::shared_ptr<void>* owner = lua_isnil(L, idx) ? nullptr : OwnerAt(L, idx);
+    if (owner == nullptr) return nullptr;
+    const auto* box = static_cast<const Detail::Box*>(lua_touserdata(L, idx));
+    return std::shared_ptr<T>(*owner, Detail::TypedObject<Bare>(ObjectOf(*box, Detail::ClassOf<Bare>(L))));
   }
   static Detail::PreparedObject Prepare(lua_State* L, std::shared_ptr<T> value) {
     return Detail::Prepare(L, std::move(value));

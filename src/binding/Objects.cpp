@@ -1,7 +1,9 @@
 #include "binding/detail/Objects.h"
 
 #include <string>
+#include <string_view>
 
+#include "binding/Ref.h"
 #include "engine/Errors.h"
 
 namespace Binding::Detail {
@@ -36,7 +38,76 @@ void PushEngineBox(lua_State* L, const ClassInfo* cls, Engine::ObjectId id) {
   lua_rawseti(L, -3, key);
 }
 
+// The finaliser of a keeper; a script that found it (debug.getuservalue) may call it too.
+int CollectKeeper(lua_State* L) {
+  void* memory = lua_touserdata(L, 1);
+  if (memory == nullptr || !lua_getmetatable(L, 1)) return 0;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, Data(L).keeperMetatableRef);
+  if (lua_rawequal(L, -1, -2)) static_cast<Keeper*>(memory)->owner.reset();
+  return 0;
+}
+
+// A copy of the class's metatable without __gc, accepted wherever the class's own is.
+void EnsureKeptMetatable(lua_State* L, ClassInfo& cls) {
+  if (cls.keptMetatableRef != LUA_NOREF) return;
+  StackRestore restore(L, lua_gettop(L));
+  lua_createtable(L, 0, 8);
+  const int kept = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatableRef);
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    if (lua_type(L, -2) == LUA_TSTRING && std::string_view(lua_tostring(L, -2)) == "__gc") {
+      lua_pop(L, 1);
+      continue;
+    }
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, kept);
+  }
+  const void* metatable = lua_topointer(L, kept);
+  auto& byMetatable = Data(L).classesByMetatable;
+  byMetatable.emplace(metatable, &cls);
+  try {
+    for (const Ancestor& ancestor : cls.ancestors) {
+      const_cast<ClassInfo*>(ancestor.cls)->subclasses.push_back(metatable);
+    }
+  } catch (...) {
+    for (const Ancestor& ancestor : cls.ancestors)
+      std::erase(const_cast<ClassInfo*>(ancestor.cls)->subclasses, metatable);
+    byMetatable.erase(metatable);
+    throw;
+  }
+  lua_pushvalue(L, kept);
+  cls.keptMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  cls.keptMetatable = metatable;
+}
+
 }  // namespace
+
+PreparedObject PrepareKept(lua_State* L, const ClassInfo* cls, void* object, int keeperRef) {
+  PreparedObject prepared;
+  if (object == nullptr) return prepared;
+  // Class infos are the state's own; only registration and this first use change them.
+  EnsureKeptMetatable(L, const_cast<ClassInfo&>(*cls));
+  prepared.cls = cls;
+  prepared.kind = BoxKind::Kept;
+  prepared.object = object;
+  prepared.keeperRef = keeperRef;
+  return prepared;
+}
+
+void PushKeeper(lua_State* L, std::shared_ptr<void> owner) {
+  StateData& data = Data(L);
+  if (data.keeperMetatableRef == LUA_NOREF) {
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &CollectKeeper);
+    lua_setfield(L, -2, "__gc");
+    data.keeperMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  new (lua_newuserdata(L, sizeof(Keeper))) Keeper{std::move(owner)};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, data.keeperMetatableRef);
+  lua_setmetatable(L, -2);
+}
 
 const ClassInfo* FindClass(lua_State* L, const std::type_info& type) {
   const auto& classes = Data(L).classes;
@@ -46,6 +117,7 @@ const ClassInfo* FindClass(lua_State* L, const std::type_info& type) {
 
 void* ObjectOf(const Box& box, const ClassInfo* cls) {
   if (box.kind == BoxKind::Engine) return Engine::Object::Resolve(box.id);
+  if (KeeperGone(box)) return nullptr;
   if (box.cls == cls || box.object == nullptr) return box.object;
   for (const Ancestor& ancestor : box.cls->ancestors) {
     if (ancestor.cls != cls) continue;
@@ -68,6 +140,16 @@ int PushPreparedResult(lua_State* L, PreparedObject& prepared) {
   if (prepared.kind == BoxKind::Engine) {
     PushEngineBox(L, prepared.cls, prepared.id);
     return 2;
+  }
+  if (prepared.kind == BoxKind::Kept) {
+    auto* box = static_cast<KeptBox*>(lua_newuserdata(L, sizeof(KeptBox)));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, prepared.keeperRef);
+    *box = KeptBox{{prepared.cls, prepared.object, {}, BoxKind::Kept},
+                   static_cast<const Keeper*>(lua_touserdata(L, -1))};
+    lua_setuservalue(L, -2);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, prepared.cls->keptMetatableRef);
+    lua_setmetatable(L, -2);
+    return 1;
   }
   if (prepared.kind == BoxKind::Shared) {
     void* memory = lua_newuserdata(L, sizeof(SharedBox));

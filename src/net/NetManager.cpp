@@ -6,6 +6,7 @@
 #include <span>
 #include <thread>
 
+#include "binding/SharedBlock.h"
 #include "core/AppConst.h"
 #include "core/Logger.h"
 #include "net/NetEvent.h"
@@ -18,6 +19,9 @@ using Network::NetEvent;
 using ProtoData::Protocal;
 
 namespace {
+
+// Drains whose buffers the collector has not yet found unreachable, kept for reuse; more are made as needed.
+constexpr std::size_t kFrameViewBlocks = 4;
 
 // Runs its function when the scope ends, also by an exception.
 template <class F>
@@ -237,29 +241,39 @@ void NetManager::OnUpdate() {
     return;
   }
   // The buffers over this drain's frames live in one block that also holds the drain's slabs; every buffer
-  // handed to a script keeps the block alive. Frames come only from what the drain took (a script can queue
-  // buffers, not frames), so the block never grows past its first reservation.
-  // The last drain's block is used again once the scripts hold none of its buffers, so a steady stream
-  // allocates none.
-  if (!m_frameViews || m_frameViews.use_count() > 1) m_frameViews = std::make_shared<FrameViews>();
-  const std::shared_ptr<FrameViews> views = m_frameViews;
+  // handed to a script keeps the block alive, and only the block is finalised, not each buffer. Frames come
+  // only from what the drain took (a script can queue buffers, not frames), so the block never grows past
+  // its first reservation.
+  // A block is used again once the scripts hold none of its buffers, which the collector tells only some
+  // drains later: with a few blocks in turn, a steady stream allocates none.
+  std::shared_ptr<FrameViews> views;
+  for (const std::shared_ptr<FrameViews>& spare : m_frameViews) {
+    if (spare.use_count() == 1) {
+      views = spare;
+      break;
+    }
+  }
+  if (!views) {
+    views = std::make_shared<FrameViews>();
+    if (m_frameViews.size() < kFrameViewBlocks) m_frameViews.push_back(views);
+  }
   views->views.clear();
   views->views.reserve(drain.messages.size());
   views->slabs = drain.slabs;
+  const Binding::SharedBlock block(views);
   // Only this thread adds to `drain` (a script's AddSocketMessage) or empties it (OnDestroy), so taking from
   // it needs no lock; a script may add to it during the call, so nothing refers into it across one.
   while (drain.delivered < drain.messages.size()) {
     const Network::QueuedMessage message = drain.messages[drain.delivered++];
-    std::shared_ptr<ByteBuffer> buffer;
     if (message.slab == nullptr) {
-      buffer = std::move(drain.buffers[message.offset]);
-    } else {
-      ByteBuffer& view = views->views.emplace_back(
-          std::span<std::uint8_t>(message.slab->Bytes() + message.offset, message.length), nullptr);
-      view.SetPosition(2);
-      buffer = std::shared_ptr<ByteBuffer>(views, &view);
+      const std::shared_ptr<ByteBuffer> buffer = std::move(drain.buffers[message.offset]);
+      entry->Call(message.key, buffer);
+      continue;
     }
-    entry->Call(message.key, buffer);
+    ByteBuffer& view = views->views.emplace_back(
+        std::span<std::uint8_t>(message.slab->Bytes() + message.offset, message.length), nullptr);
+    view.SetPosition(2);
+    entry->Call(message.key, block.Share(&view));
   }
 }
 

@@ -106,7 +106,8 @@ class NetManager : public Core::BaseManager<NetManager> {
     std::vector<Network::ByteBuffer> views;
     std::vector<std::shared_ptr<Network::ReceiveSlab>> slabs;
   };
-  std::shared_ptr<FrameViews> m_frameViews;
+  // Blocks of earlier drains, used again once the scripts hold none of their buffers.
+  std::vector<std::shared_ptr<FrameViews>> m_frameViews;
 
   static inline std::recursive_mutex lockQueueObject;
   // A send holds it for a copy into the socket's queue; a burst takes it once a frame.

@@ -10,6 +10,7 @@
 
 #include "BindingTestSupport.h"
 #include "binding/Class.h"
+#include "binding/SharedBlock.h"
 #include "engine/Event.h"
 
 namespace {
@@ -272,6 +273,71 @@ TEST_F(ClassTest, ObjectsMadeByLuaAreReleasedByTheCollectorAndSharedOnesSurvive)
   lua.Run("back:Write('!')", "=test");
   EXPECT_EQ(shared->ToArray(), "kept!");
   EXPECT_TRUE(lua.Run<bool>("local a = back; return a == back", "=test"));
+}
+
+// Objects living in one block the host shares: each keeps the whole block alive, also as a shared_ptr.
+TEST_F(ClassTest, ObjectsOfASharedBlockKeepTheBlockAliveWhileScriptsHoldAnyOfThem) {
+  struct Block {
+    Buffer buffer{"abc"};
+    Message message;  // Buffer behind another base: reaching it moves the pointer
+  };
+  auto owned = std::make_shared<Block>();
+  const std::weak_ptr<Block> block = owned;
+  lua.Run("held = {} function hold(key, object) held[key] = object end", "=test");
+  const auto hold = lua.GetGlobal<Binding::LuaFunction>("hold");
+  {
+    const Binding::SharedBlock shared(std::move(owned));
+    hold.Call("buffer", shared.Share(&block.lock()->buffer));
+    hold.Call("message", shared.Share(&block.lock()->message));
+    hold.Call("none", shared.Share(static_cast<Buffer*>(nullptr)));
+  }
+  lua.Run(R"(
+    local b, m = held.buffer, held.message
+    assert(held.none == nil)
+    b:Write('d'); b.Position = 1; m:Write('xy')
+    assert(b:ToArray() == 'abcd' and b.Position == 1 and m:Kind() == 7 and m.label == 'labelled')
+    assert(HarlGame.Network.Buffer.Concat(b, m):ToArray() == 'abcdxy')  -- both taken as Buffer&
+    assert(b == held.buffer and b ~= m)
+    held.buffer = nil
+    collectgarbage() collectgarbage()
+  )",
+          "=test");
+  ASSERT_FALSE(block.expired()) << "the message still holds the block";
+  EXPECT_EQ(block.lock()->buffer.ToArray(), "abcd");
+
+  // As a shared_ptr the object shares the block, past the collection of every script value.
+  auto message = lua.Run<std::shared_ptr<Buffer>>("return held.message", "=test");
+  lua.Run("held = nil collectgarbage() collectgarbage()", "=test");
+  ASSERT_FALSE(block.expired());
+  EXPECT_EQ(message->ToArray(), "xy");
+  message.reset();
+  EXPECT_TRUE(block.expired());
+}
+
+// The block's one finaliser can be reached by a script (or run first by the collector, while another
+// finaliser still holds an object): its objects then read as destroyed, never as freed memory.
+TEST_F(ClassTest, ObjectsOfAFinalisedBlockReadAsDestroyed) {
+  auto owned = std::make_shared<Buffer>("abc");
+  const std::weak_ptr<Buffer> buffer = owned;
+  {
+    const Binding::SharedBlock shared(owned);
+    lua.SetGlobal("b", shared.Share(owned.get()));
+  }
+  owned.reset();
+  lua.Run("local keeper = debug.getuservalue(b) getmetatable(keeper).__gc(keeper)", "=test");
+  EXPECT_TRUE(buffer.expired());
+  EXPECT_EQ(ErrorOf(lua, "b:Write(1)"), "test:1: calling 'Write' on a destroyed HarlGame.Network.Buffer");
+  EXPECT_EQ(ErrorOf(lua, "HarlGame.Network.Buffer.Concat(b, b)"),
+            "test:1: bad argument #1 to 'Concat' (HarlGame.Network.Buffer expected, got destroyed "
+            "HarlGame.Network.Buffer)");
+  EXPECT_THROW(lua.Run<std::shared_ptr<Buffer>>("return b", "=test"), Engine::InvalidCastError);
+
+  Binding::LuaState other;
+  Binding::Class<Buffer>(other, "Buffer").Constructor<>();
+  Buffer object;
+  const Binding::SharedBlock shared(std::make_shared<int>(0));
+  lua.SetGlobal("c", shared.Share(&object));
+  EXPECT_THROW(other.SetGlobal("c", shared.Share(&object)), Engine::InvalidOperationError);
 }
 
 TEST_F(ClassTest, EventsTakeLuaListenersWithIdentity) {

@@ -285,20 +285,24 @@ TEST_F(NetManagerTest, AScriptErrorLeavesTheRestQueued) {
 }
 
 // Frames are handed over as buffers over the bytes where they arrived. A buffer a script keeps still reads
-// its own frame after many slabs' worth of later frames; a script error puts the received frames not yet
+// its own frame after many slabs' worth of later frames, and collections that free the drains nobody holds;
+// one queued again by the script reads the same; a script error puts the received frames not yet
 // delivered back, in order and with their bytes.
 TEST_F(NetManagerTest, ReceivedFramesKeepTheirBytesWhileScriptsHoldThem) {
   RawServer server;
   Start(false);
   lua.Run(R"(
-    kept, seen, failOn = {}, 0, -1
+    kept, seen, failOn, requeued = {}, 0, -1, nil
     Network = {}
     function Network.OnSocket(key, buffer)
+      if key == 7 then buffer.Position = 2 requeued = buffer:ReadInt32() end
       if key ~= 1001 then return end
       local n = buffer:ReadInt32()
       if n == failOn then failOn = -1 error('bad message') end
       seen = n
       if n % 500 == 0 then kept[#kept + 1] = buffer end
+      if n == 1234 then HarlGame.NetManager.AddSocketMessage(7, buffer) end
+      if n % 250 == 0 then collectgarbage() end
     end
     function Check()
       for i, buffer in ipairs(kept) do
@@ -339,6 +343,7 @@ TEST_F(NetManagerTest, ReceivedFramesKeepTheirBytesWhileScriptsHoldThem) {
   }));
   EXPECT_TRUE(failed);
   EXPECT_EQ(lua.Run<std::string>("return tostring(Check())", "check"), std::to_string(kFrames / 500));
+  EXPECT_EQ(lua.Run<int>("return requeued", "requeued"), 1234);
 }
 
 TEST_F(NetManagerTest, ANewConnectionStartsWithAnEmptyReassemblyStream) {

@@ -3,11 +3,15 @@
 //
 // Every registered class has one metatable, and the metatable's address identifies the class: a userdata is
 // read as one of ours only after its metatable is found in the expected class's accepted set, so a foreign
-// userdata (a file handle) is never misread. A box is one of three kinds:
+// userdata (a file handle) is never misread. A box is one of four kinds:
 //   engine    the object's id (a generation-checked handle, never a pointer); one userdata per object, kept
 //             in a weak-valued cache keyed by the id so that == is identity; no finaliser
 //   shared    a shared_ptr (objects made from Lua, or handed over by the host); the finaliser drops it
 //   borrowed  a plain pointer to a host object that outlives the state (a singleton)
+//   kept      a plain pointer into a block the host shares with Lua (binding/SharedBlock.h): the box's user
+//             value is the block's keeper, the one finalised userdata that holds the block, so the box
+//             needs no finaliser of its own and takes the class's second metatable, which has no __gc
+//             (Lua decides whether an object is finalised when its metatable is set)
 // Base classes: a subclass's metatable joins the accepted set of every ancestor, and a value box reaches an
 // ancestor through the recorded casts (with multiple inheritance a cast may move the pointer). Engine objects
 // need no casts: every engine class derives from Engine::Object, and the slot table hands out Object*.
@@ -24,7 +28,7 @@ namespace Binding::Detail {
 
 struct OverloadSet;
 
-enum class BoxKind : std::uint8_t { Engine, Shared, Borrowed };
+enum class BoxKind : std::uint8_t { Engine, Shared, Borrowed, Kept };
 
 struct Box {
   const ClassInfo* cls;
@@ -35,6 +39,17 @@ struct Box {
 
 struct SharedBox : Box {
   std::shared_ptr<void> owner;
+};
+
+// The userdata that holds a shared block for the boxes kept by it. Its finaliser empties `owner` (which
+// is never destroyed otherwise, so calling it again does no harm); a box whose keeper is empty reads as
+// destroyed, as a resurrected box of any kind does.
+struct Keeper {
+  std::shared_ptr<void> owner;
+};
+
+struct KeptBox : Box {
+  const Keeper* keeper;  // the box's user value, so alive as long as the box is
 };
 
 using Upcast = void* (*)(void*);
@@ -49,6 +64,9 @@ struct ClassInfo {
   bool engine = false;
   const void* metatable = nullptr;
   int metatableRef = LUA_NOREF;
+  // Value classes: the metatable of kept boxes, the first without __gc; made at the first such push.
+  const void* keptMetatable = nullptr;
+  int keptMetatableRef = LUA_NOREF;
   int membersRef = LUA_NOREF;     // instance methods (functions) and getters (light userdata)
   int settersRef = LUA_NOREF;     // instance setters (light userdata)
   int classTableRef = LUA_NOREF;  // static methods; the table scripts see by name
@@ -64,7 +82,7 @@ struct ClassInfo {
   std::unordered_map<std::string, OverloadSet*> statics;
 
   bool Accepts(const void* mt) const {
-    if (mt == metatable) return true;
+    if (mt == metatable || mt == keptMetatable) return true;
     for (const void* sub : subclasses) {
       if (sub == mt) return true;
     }
@@ -100,8 +118,12 @@ inline Box* ToBox(lua_State* L, int idx, const ClassInfo* cls) {
 }
 
 // The object of an accepted box, as cls sees it: engine objects as Engine::Object* (null once destroyed),
-// value objects cast to cls (null once collected).
+// value objects cast to cls (null once collected, or once a kept box's keeper is).
 void* ObjectOf(const Box& box, const ClassInfo* cls);
+
+inline bool KeeperGone(const Box& box) {
+  return box.kind == BoxKind::Kept && !static_cast<const KeptBox&>(box).keeper->owner;
+}
 
 template <class T>
 T* TypedObject(void* object) {
@@ -120,7 +142,14 @@ struct PreparedObject {
   void* object = nullptr;
   Engine::ObjectId id;
   std::shared_ptr<void> owner;
+  int keeperRef = LUA_NOREF;  // kept boxes: the registry slot of their keeper
 };
+
+// A kept box of cls for `object`, whose keeper is in the registry slot keeperRef. Makes the class's kept
+// metatable at its first use.
+PreparedObject PrepareKept(lua_State* L, const ClassInfo* cls, void* object, int keeperRef);
+// Pushes a new keeper of `owner`. Raises only through allocation.
+void PushKeeper(lua_State* L, std::shared_ptr<void> owner);
 
 // Pushes the object (moving its owner into the box). Raises only through allocation.
 void PushPrepared(lua_State* L, PreparedObject& prepared);

@@ -56,8 +56,9 @@ struct StateData {
   // Engine objects' dynamic types resolved to the most derived registered class.
   std::unordered_map<std::type_index, const ClassInfo*> dynamicClasses;
   std::vector<std::unique_ptr<Owned>> owned;
-  int objectCacheRef = LUA_NOREF;  // weak-valued table: object key -> its one userdata
-  int moduleSearchers = 0;         // added to package.searchers so far
+  int objectCacheRef = LUA_NOREF;      // weak-valued table: object key -> its one userdata
+  int keeperMetatableRef = LUA_NOREF;  // the metatable of every shared block's keeper; made at first use
+  int moduleSearchers = 0;             // added to package.searchers so far
   // The collector: bytes the allocator handed out since the last Tick, which sizes that Tick's step, and
   // whether a script asked for it to stop (collectgarbage "stop"/"restart" only set this).
   std::size_t allocatedSinceStep = 0;

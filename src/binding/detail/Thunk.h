@@ -126,7 +126,7 @@ inline void* CheckSelf(lua_State* L, const ClassInfo* owner, const char* name, V
     void* object = box->kind == BoxKind::Engine ? Engine::Object::Resolve(box->id)
                    : box->cls == owner          ? box->object
                                                 : ObjectOf(*box, owner);
-    if (object != nullptr) return object;
+    if (object != nullptr && !KeeperGone(*box)) return object;
   }
   RaiseBadSelf(L, owner, name, verb);
   return nullptr;
