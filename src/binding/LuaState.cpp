@@ -91,17 +91,29 @@ namespace {
 using Detail::Data;
 using Detail::StateData;
 
-// Ends the process instead of raising a memory error: see the header. Counts what it hands out (`counter`
-// is the state's allocatedSinceStep), so that Tick can step the collector by as much.
-void* Allocate(void* counter, void* block, std::size_t oldSize, std::size_t size) {
-  if (size == 0) {
-    std::free(block);
-    return nullptr;
-  }
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer sees each object's lifetime only in memory of the system's own.
+constexpr bool kPoolSmallBlocks = false;
+#else
+constexpr bool kPoolSmallBlocks = true;
+#endif
+
+// Ends the process instead of raising a memory error: see the header. Counts what it hands out (in the
+// state's allocatedSinceStep), so that Tick can step the collector by as much.
+void* Allocate(void* state, void* block, std::size_t oldSize, std::size_t size) {
+  StateData& data = *static_cast<StateData*>(state);
   // For a new block Lua passes the kind of object in oldSize, not a size.
   const std::size_t before = block == nullptr ? 0 : oldSize;
-  if (size > before) *static_cast<std::size_t*>(counter) += size - before;
-  void* resized = std::realloc(block, size);
+  if (size == 0) {
+    if (kPoolSmallBlocks) {
+      data.smallBlocks.Free(block, before);
+    } else {
+      std::free(block);
+    }
+    return nullptr;
+  }
+  if (size > before) data.allocatedSinceStep += size - before;
+  void* resized = kPoolSmallBlocks ? data.smallBlocks.Resize(block, before, size) : std::realloc(block, size);
   if (resized == nullptr) {
     std::fputs("[error] Lua: out of memory\n", stderr);
     std::abort();
@@ -214,7 +226,7 @@ void CallProtected(lua_State* L, lua_CFunction function, void* argument, int res
 }  // namespace
 
 LuaState::LuaState() : m_data(std::make_unique<StateData>()) {
-  lua_State* L = lua_newstate(&Allocate, &m_data->allocatedSinceStep);
+  lua_State* L = lua_newstate(&Allocate, m_data.get());
   if (L == nullptr) throw Engine::Error("cannot create a Lua state");
   // A collection step runs finalisers, and a script's finaliser may raise: from an allocation made by C++
   // code that error would unwind host frames or find no handler at all. So the collector never runs by

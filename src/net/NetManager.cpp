@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -20,8 +21,10 @@ using ProtoData::Protocal;
 
 namespace {
 
-// Drains whose buffers the collector has not yet found unreachable, kept for reuse; more are made as needed.
-constexpr std::size_t kFrameViewBlocks = 4;
+// The buffers over received frames, in blocks of this many (about 22 KB), of which so many are kept for
+// reuse.
+constexpr std::size_t kFramesPerBlock = 256;
+constexpr std::size_t kFrameViewBlocks = 32;
 
 // Runs its function when the scope ends, also by an exception.
 template <class F>
@@ -240,29 +243,12 @@ void NetManager::OnUpdate() {
     drain.delivered = drain.messages.size();
     return;
   }
-  // The buffers over this drain's frames live in one block that also holds the drain's slabs; every buffer
-  // handed to a script keeps the block alive, and only the block is finalised, not each buffer. Frames come
-  // only from what the drain took (a script can queue buffers, not frames), so the block never grows past
-  // its first reservation.
-  // A block is used again once the scripts hold none of its buffers, which the collector tells only some
-  // drains later: with a few blocks in turn, a steady stream allocates none.
-  std::shared_ptr<FrameViews> views;
-  for (const std::shared_ptr<FrameViews>& spare : m_frameViews) {
-    if (spare.use_count() == 1) {
-      views = spare;
-      break;
-    }
-  }
-  if (!views) {
-    views = std::make_shared<FrameViews>();
-    if (m_frameViews.size() < kFrameViewBlocks) m_frameViews.push_back(views);
-  }
-  views->views.clear();
-  views->views.reserve(drain.messages.size());
-  views->slabs = drain.slabs;
-  const Binding::SharedBlock block(views);
+  // The buffers over the frames live in blocks of a few hundred, each holding the slabs its frames lie in;
+  // every buffer handed to a script keeps its block alive, and only the block is finalised, not each buffer.
   // Only this thread adds to `drain` (a script's AddSocketMessage) or empties it (OnDestroy), so taking from
   // it needs no lock; a script may add to it during the call, so nothing refers into it across one.
+  std::shared_ptr<FrameViews> views;
+  std::optional<Binding::SharedBlock> block;
   while (drain.delivered < drain.messages.size()) {
     const Network::QueuedMessage message = drain.messages[drain.delivered++];
     if (message.slab == nullptr) {
@@ -270,11 +256,35 @@ void NetManager::OnUpdate() {
       entry->Call(message.key, buffer);
       continue;
     }
+    if (!views || views->views.size() == kFramesPerBlock) {
+      block.reset();
+      views = FreeFrameViews();
+      block.emplace(views);
+    }
+    if (views->slabs.empty() || views->slabs.back().get() != message.slab)
+      views->slabs.push_back(message.slab->shared_from_this());
     ByteBuffer& view = views->views.emplace_back(
         std::span<std::uint8_t>(message.slab->Bytes() + message.offset, message.length), nullptr);
     view.SetPosition(2);
-    entry->Call(message.key, block.Share(&view));
+    entry->Call(message.key, block->Share(&view));
   }
+}
+
+// A block is used again once the scripts hold none of its buffers, which the collector tells only some
+// drains later: with some blocks in turn, a steady stream allocates few, and those from memory in use.
+std::shared_ptr<NetManager::FrameViews> NetManager::FreeFrameViews() {
+  for (const std::shared_ptr<FrameViews>& spare : m_frameViews) {
+    if (spare.use_count() == 1) {
+      spare->views.clear();
+      spare->slabs.clear();
+      return spare;
+    }
+  }
+  auto views = std::make_shared<FrameViews>();
+  // Never past this reservation, so that a buffer stays where it is.
+  views->views.reserve(kFramesPerBlock);
+  if (m_frameViews.size() < kFrameViewBlocks) m_frameViews.push_back(views);
+  return views;
 }
 
 void NetManager::OnApplicationQuit() {

@@ -108,6 +108,7 @@ class NetManager : public Core::BaseManager<NetManager> {
   };
   // Blocks of earlier drains, used again once the scripts hold none of their buffers.
   std::vector<std::shared_ptr<FrameViews>> m_frameViews;
+  std::shared_ptr<FrameViews> FreeFrameViews();
 
   static inline std::recursive_mutex lockQueueObject;
   // A send holds it for a copy into the socket's queue; a burst takes it once a frame.

@@ -11,6 +11,8 @@
 
 #include <lua.hpp>
 
+#include "binding/detail/SmallBlocks.h"
+
 namespace Binding::Detail {
 
 struct ClassInfo;
@@ -63,6 +65,7 @@ struct StateData {
   // whether a script asked for it to stop (collectgarbage "stop"/"restart" only set this).
   std::size_t allocatedSinceStep = 0;
   bool collectorStoppedByScript = false;
+  SmallBlocks smallBlocks;  // the memory of the state's small objects, freed after lua_close
 
   template <class T, class... A>
   T* Own(A&&... args) {
