@@ -1,6 +1,7 @@
 #include "net/ByteBuffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +28,13 @@ bool IsValidUtf8(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t word;
     if (size - i >= sizeof word) {
       std::memcpy(&word, bytes + i, sizeof word);
-      if ((word & kHighBits) == 0) {
+      const std::uint64_t high = word & kHighBits;
+      if (high == 0) {
         i += sizeof word;
         continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        i += static_cast<std::size_t>(std::countr_zero(high)) / 8;  // the ASCII before the first other byte
       }
     }
     const std::uint8_t lead = bytes[i];
@@ -74,20 +79,6 @@ ByteBuffer::ByteBuffer()
 
 // The object's own bytes are left unset where the array lies elsewhere.
 // NOLINTBEGIN(cppcoreguidelines-pro-type-member-init)
-ByteBuffer::ByteBuffer(std::vector<std::uint8_t> data)
-    : m_handed(std::move(data)),
-      m_bytes(m_handed.data()),
-      m_capacity(static_cast<std::int32_t>(m_handed.size())),
-      m_ready(m_capacity),
-      m_size(m_capacity) {}
-
-ByteBuffer::ByteBuffer(std::span<std::uint8_t> bytes, std::shared_ptr<const void> owner)
-    : m_owner(std::move(owner)),
-      m_bytes(bytes.data()),
-      m_capacity(static_cast<std::int32_t>(bytes.size())),
-      m_ready(m_capacity),
-      m_size(m_capacity) {}
-
 ByteBuffer::ByteBuffer(const ByteBuffer& other)
     : m_bytes(nullptr), m_capacity(0), m_ready(0), m_size(0), m_pos(other.m_pos) {
   OwnCopyOf(other);
@@ -151,18 +142,13 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
   return *this;
 }
 
-std::span<const std::uint8_t> ByteBuffer::Written() const {
+std::span<const std::uint8_t> ByteBuffer::WrittenOutside() const {
   if (m_pos < 0 || m_pos > m_size) {
     throw Engine::OutOfRangeError(
         fmt::format("ToArray: position {} lies outside the buffer of {} bytes", m_pos, m_size));
   }
-  if (m_pos > m_ready) Reallocate(m_pos);
+  Reallocate(m_pos);
   return {m_bytes, static_cast<std::size_t>(m_pos)};
-}
-
-std::vector<std::uint8_t> ByteBuffer::ToArray() const {
-  const std::span<const std::uint8_t> written = Written();
-  return {written.begin(), written.end()};
 }
 
 void ByteBuffer::Reallocate(std::int64_t needed) const {
@@ -234,6 +220,7 @@ std::int32_t ByteBuffer::ReadVarIntRest(std::uint32_t result) {
   int shift = 7;
   // A last byte with its top bit set ends the value at the end of the array rather than failing.
   while ((byte & 0x80) != 0 && m_pos < m_size) {
+    if (m_pos >= m_ready) Reallocate(std::int64_t{m_pos} + 1);  // the zero tail, made where it is read
     byte = m_bytes[static_cast<std::size_t>(m_pos++)];
     if (shift < 32) {
       result |= (byte & 0x7F) << shift;
@@ -243,24 +230,12 @@ std::int32_t ByteBuffer::ReadVarIntRest(std::uint32_t result) {
   return static_cast<std::int32_t>(result);
 }
 
-void ByteBuffer::WriteDouble(double value) {
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  std::int64_t integer = 0;
-  if (std::isnan(value)) {
-    integer = 0;
-  } else if (value >= kTwoTo63) {
-    integer = std::numeric_limits<std::int64_t>::max();
-  } else if (value < -kTwoTo63) {
-    integer = std::numeric_limits<std::int64_t>::min();
-  } else {
-    integer = static_cast<std::int64_t>(value);
-  }
-  const auto bits = static_cast<std::uint64_t>(integer);
-  WriteUInt32(static_cast<std::uint32_t>(bits >> 32));
-  WriteUInt32(static_cast<std::uint32_t>(bits));
+std::int64_t ByteBuffer::SaturateToInt64(double value) noexcept {
+  if (std::isnan(value)) return 0;
+  return value > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
-void ByteBuffer::WriteBlock(const std::uint8_t* bytes, std::size_t size, const char* operation) {
+void ByteBuffer::WriteBlockGrowing(const std::uint8_t* bytes, std::size_t size, const char* operation) {
   if (size > kMaxBlockSize) {
     throw Engine::ArgumentError(fmt::format("{}: {} bytes do not fit the 16-bit length (at most {})",
                                             operation, size, kMaxBlockSize));
@@ -268,14 +243,6 @@ void ByteBuffer::WriteBlock(const std::uint8_t* bytes, std::size_t size, const c
   WriteUShort(static_cast<std::uint16_t>(size));
   const std::size_t at = Room(size, operation);
   if (size > 0) std::memcpy(m_bytes + at, bytes, size);
-}
-
-void ByteBuffer::WriteUTF8(std::string_view text) {
-  WriteBlock(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), "WriteUTF8");
-}
-
-void ByteBuffer::WriteBytes(std::span<const std::uint8_t> bytes) {
-  WriteBlock(bytes.data(), bytes.size(), "WriteBytes");
 }
 
 }  // namespace HarlGame::Network

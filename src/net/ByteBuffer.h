@@ -56,11 +56,23 @@ class ByteBuffer {
   // A fresh, zero-filled array of kInitialCapacity bytes, cursor 0.
   ByteBuffer();
   // Takes the array over as the backing storage (move it in: it is not copied), cursor 0.
-  explicit ByteBuffer(std::vector<std::uint8_t> data);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the object's own bytes stay unset, unused
+  explicit ByteBuffer(std::vector<std::uint8_t> data)
+      : m_handed(std::move(data)),
+        m_bytes(m_handed.data()),
+        m_capacity(static_cast<std::int32_t>(m_handed.size())),
+        m_ready(m_capacity),
+        m_size(m_capacity) {}
   // Wraps bytes that `owner` keeps alive (a received frame where it arrived), cursor 0; with no owner, the
   // caller keeps them alive for as long as the buffer lives. Writes that fit change those bytes; one that
   // grows the buffer copies them into an array of its own first.
-  ByteBuffer(std::span<std::uint8_t> bytes, std::shared_ptr<const void> owner);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the object's own bytes stay unset, unused
+  ByteBuffer(std::span<std::uint8_t> bytes, std::shared_ptr<const void> owner)
+      : m_owner(std::move(owner)),
+        m_bytes(bytes.data()),
+        m_capacity(static_cast<std::int32_t>(bytes.size())),
+        m_ready(m_capacity),
+        m_size(m_capacity) {}
   // A copy owns its bytes, also the copy of a wrapping buffer.
   ByteBuffer(const ByteBuffer& other);
   ByteBuffer& operator=(const ByteBuffer& other);
@@ -81,9 +93,16 @@ class ByteBuffer {
   void SetPosition(std::int32_t position) noexcept { m_pos = position; }
   // The bytes before the cursor (the bytes written so far) in place, valid until the next write; throws
   // when the cursor lies outside the array.
-  std::span<const std::uint8_t> Written() const;
+  std::span<const std::uint8_t> Written() const {
+    if (m_pos < 0 || m_pos > m_ready) [[unlikely]]
+      return WrittenOutside();
+    return {m_bytes, static_cast<std::size_t>(m_pos)};
+  }
   // A copy of the bytes before the cursor.
-  std::vector<std::uint8_t> ToArray() const;
+  std::vector<std::uint8_t> ToArray() const {
+    const std::span<const std::uint8_t> written = Written();
+    return {written.begin(), written.end()};
+  }
 
   std::uint8_t ReadByte() { return m_bytes[Take(1, "ReadByte")]; }
   std::uint8_t ReadUInt8() { return ReadByte(); }
@@ -125,10 +144,19 @@ class ByteBuffer {
   void WriteUInt32(std::uint32_t value) { Put(Room(4, "WriteUInt32"), value); }
   void WriteInt32(std::int32_t value) { WriteUInt32(static_cast<std::uint32_t>(value)); }
   // Truncates toward zero; NaN writes 0 and values beyond the signed 64-bit range write its nearest end.
-  void WriteDouble(double value);
+  void WriteDouble(double value) {
+    // As two 4-byte writes, each with its own growth step.
+    const auto bits = static_cast<std::uint64_t>(TruncateToInt64(value));
+    WriteUInt32(static_cast<std::uint32_t>(bits >> 32));
+    WriteUInt32(static_cast<std::uint32_t>(bits));
+  }
   // The text's bytes are written as they stand (taken to be UTF-8).
-  void WriteUTF8(std::string_view text);
-  void WriteBytes(std::span<const std::uint8_t> bytes);
+  void WriteUTF8(std::string_view text) {
+    WriteBlock(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), "WriteUTF8");
+  }
+  void WriteBytes(std::span<const std::uint8_t> bytes) {
+    WriteBlock(bytes.data(), bytes.size(), "WriteBytes");
+  }
   void WriteVarInt(std::int32_t value) {
     auto pattern = static_cast<std::uint32_t>(value);
     while (pattern >= 0x80) {
@@ -177,7 +205,27 @@ class ByteBuffer {
   // Moves the contents into memory of the buffer's own for at least `needed` bytes (doubling), zeros after.
   void Reallocate(std::int64_t needed) const;
   [[noreturn]] void ThrowOutside(std::size_t size, const char* operation) const;
-  void WriteBlock(const std::uint8_t* bytes, std::size_t size, const char* operation);
+  // Written's rare case: a cursor in the zero tail not yet made, or outside the array (which throws).
+  std::span<const std::uint8_t> WrittenOutside() const;
+  // The u16 count and the bytes; where both fit, without leaving the caller.
+  void WriteBlock(const std::uint8_t* bytes, std::size_t size, const char* operation) {
+    if (size <= kMaxBlockSize && Ready(2 + size)) [[likely]] {
+      Put(static_cast<std::size_t>(m_pos), static_cast<std::uint16_t>(size));
+      if (size > 0) std::memcpy(m_bytes + m_pos + 2, bytes, size);
+      m_pos += static_cast<std::int32_t>(2 + size);
+      return;
+    }
+    WriteBlockGrowing(bytes, size, operation);
+  }
+  void WriteBlockGrowing(const std::uint8_t* bytes, std::size_t size, const char* operation);
+  // Toward zero; NaN gives 0 and values beyond the signed 64-bit range its nearest end.
+  static std::int64_t TruncateToInt64(double value) noexcept {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (value > -kTwoTo63 && value < kTwoTo63) [[likely]]
+      return static_cast<std::int64_t>(value);
+    return SaturateToInt64(value);
+  }
+  static std::int64_t SaturateToInt64(double value) noexcept;
 
   bool IsInline() const noexcept { return m_bytes == m_inline.data(); }
   // The array lies in memory of the buffer's own that may grow: the object's, or what it allocated.

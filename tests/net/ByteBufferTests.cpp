@@ -339,6 +339,13 @@ TEST(ByteBufferTest, GrownArrayKeepsItsLengthAndZeroTail) {
     EXPECT_EQ(bytes[1001], 0);
   }
 
+  // A varint whose continuation bytes run up to the end of what memory holds ends at the zero after them.
+  ByteBuffer ones;
+  for (int i = 0; i < 128; ++i) ones.WriteByte(0xFF);
+  ones.SetPosition(124);
+  EXPECT_EQ(ones.ReadVarInt(), 0x0FFFFFFF);
+  EXPECT_EQ(ones.Position(), 129);
+
   // The written bytes in place: what a send copies.
   ByteBuffer message;
   message.WriteUShort(1001);
