@@ -5,19 +5,26 @@
 #   curl --parallel --parallel-max 8     the same files (manifest, checksum list, bundles)
 #   aria2c -j8                           the same files
 # in the same run, each starting from an empty folder. Each is run several times; the medians and the
-# host's ratio to each tool are printed.
+# host's ratio to each tool are printed. A second host figure is its download phase alone, read from the
+# times its log lines arrive: from "needUpdateSize:" (the first bundle requests follow in the same frame)
+# to "Resource update installed"; the rest of the host's figure is its process start and start-up.
 #
-#   bench/update/download.sh [RUNS]    needs a release build (cmake --build --preset release), curl and
-#                                      aria2c (Debian: apt-get install curl aria2)
+#   bench/update/download.sh [RUNS]    needs a release build (cmake --build --preset release), and curl,
+#                                      aria2c and perl. aria2c serves only this comparison, so it is not
+#                                      among the project's dependencies (scripts/deps.sh): Debian package
+#                                      aria2 (apt-get install aria2).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo="$(pwd)"
 bin="$repo/build/release/bin"
 runs="${1:-5}"
 count=1000
-for tool in curl aria2c perl; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (Debian: apt-get install curl aria2)" >&2; exit 1; }
+missing=""
+for tool in curl:curl aria2c:aria2 perl:perl; do
+  command -v "${tool%%:*}" >/dev/null || missing+=" ${tool#*:}"
 done
+[ -z "$missing" ] || { echo "missing tools; on Debian: apt-get install$missing" >&2; exit 1; }
+[ -x "$bin/harlhost" ] || { echo "no release build: cmake --build --preset release" >&2; exit 1; }
 
 work="$(mktemp -d)"
 server_pid=""
@@ -71,14 +78,30 @@ done
 
 # Milliseconds of one whole process.
 millis() { perl -MTime::HiRes=time -e '$s = time; system(@ARGV) == 0 or exit 1; printf "%.1f\n", (time - $s) * 1000' "$@"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# The host's whole process and its download phase, in milliseconds; its log lines go to host.log.
 host() {
   rm -rf "$work/client/persistent"
-  millis "$bin/harlhost" --boot-scene update --platform linux --fast --render none --audio none \
+  perl -MTime::HiRes=time -e '
+    open(my $log, ">", shift(@ARGV)) or die "host.log: $!";
+    my $start = time;
+    my ($first, $installed);
+    my $pid = open(my $out, "-|") // die "fork: $!";
+    if ($pid == 0) { open(STDERR, ">&STDOUT"); exec @ARGV or die "exec: $!"; }
+    while (my $line = <$out>) {
+      my $now = time;
+      print $log $line;
+      $first //= $now if $line =~ /^needUpdateSize:/;
+      $installed = $now if $line =~ /^Resource update installed/;
+    }
+    waitpid($pid, 0);
+    my $end = time;
+    exit 1 if $? != 0 || !defined $first || !defined $installed;
+    printf "%.1f %.1f\n", ($end - $start) * 1000, ($installed - $first) * 1000;
+  ' "$work/host.log" "$bin/harlhost" --boot-scene update --platform linux --fast --render none --audio none \
     --data-path "$work/client" --streaming-path "$work/client/StreamingAssets" \
     --persistent-path "$work/client/persistent" --set "RequestUpdateUrl=${update_url}version.txt" \
-    --seconds 60 2>"$work/host.log"
+    --seconds 60 || { echo "the host failed" >&2; tail "$work/host.log" >&2; exit 1; }
   local got
   got="$(find "$work/client/persistent/Linux" -type f | wc -l)"
   [ "$got" -ge "${#files[@]}" ] || { echo "the host installed $got of ${#files[@]} files" >&2; tail "$work/host.log" >&2; exit 1; }
@@ -96,15 +119,25 @@ aria2_run() {
 }
 
 declare -A times
-for kind in host curl_run aria2_run; do times[$kind]=""; done
+kinds=(host curl_run aria2_run)
+for kind in "${kinds[@]}" phase; do times[$kind]=""; done
 for _ in $(seq 1 "$runs"); do  # interleaved, so that a noisy moment falls on all three
-  for kind in host curl_run aria2_run; do times[$kind]+="$($kind)"$'\n'; done
+  for kind in "${kinds[@]}"; do
+    result="$($kind)"
+    times[$kind]+="${result%% *}"$'\n'
+    [ "$kind" = host ] && times[phase]+="${result#* }"$'\n'
+  done
 done
-h="$(printf '%s' "${times[host]}" | median)"
-c="$(printf '%s' "${times[curl_run]}" | median)"
-a="$(printf '%s' "${times[aria2_run]}" | median)"
-echo "${#files[@]} files (${count} bundles of 4 KiB, manifest, checksum list), median of $runs whole runs:"
-awk -v h="$h" -v c="$c" -v a="$a" 'BEGIN {
-  printf "  host start-up with the download: %7.1f ms\n", h
-  printf "  curl --parallel-max 8:           %7.1f ms   host / curl:   %.2fx\n", c, h / c
-  printf "  aria2c -j8:                      %7.1f ms   host / aria2c: %.2fx\n", a, h / a }'
+# "median min max" of one kind's times.
+stats() { printf '%s' "${times[$1]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[1], v[NR] }'; }
+read -r h h0 h1 <<<"$(stats host)"
+read -r p p0 p1 <<<"$(stats phase)"
+read -r c c0 c1 <<<"$(stats curl_run)"
+read -r a a0 a1 <<<"$(stats aria2_run)"
+echo "${#files[@]} files (${count} bundles of 4 KiB, manifest, checksum list), median (range) of $runs whole runs:"
+awk -v h="$h" -v h0="$h0" -v h1="$h1" -v p="$p" -v p0="$p0" -v p1="$p1" -v c="$c" -v c0="$c0" -v c1="$c1" \
+  -v a="$a" -v a0="$a0" -v a1="$a1" 'BEGIN {
+  printf "  host, whole process:          %7.1f ms (%.1f-%.1f)   host / curl: %.2fx   host / aria2c: %.2fx\n", h, h0, h1, h / c, h / a
+  printf "  host, download phase alone:   %7.1f ms (%.1f-%.1f)   phase / curl: %.2fx\n", p, p0, p1, p / c
+  printf "  curl --parallel-max 8:        %7.1f ms (%.1f-%.1f)\n", c, c0, c1
+  printf "  aria2c -j8:                   %7.1f ms (%.1f-%.1f)\n", a, a0, a1 }'

@@ -95,13 +95,13 @@ AssetBundleMD5Infos::AssetBundleMD5Infos(std::span<const std::uint8_t> abMd5_inf
   m_cutAt.reset();
 }
 
-void AssetBundleMD5Infos::SerializeToFile(const std::string& filePath) const {
+std::string AssetBundleMD5Infos::Records(std::span<const std::string> names) const {
   std::string bytes;
   auto int32 = [&bytes](std::int32_t value) {
     for (int i = 0; i < 4; ++i)
       bytes.push_back(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i)));
   };
-  for (const std::string& name : m_AssetBundleMD5.Keys()) {
+  for (const std::string& name : names) {
     const auto& entry = m_AssetBundleMD5[name];
     int32(Utf16Length(name));
     bytes += name;
@@ -109,7 +109,13 @@ void AssetBundleMD5Infos::SerializeToFile(const std::string& filePath) const {
     bytes += entry->m_MD5;
     int32(entry->m_Size);
   }
-  std::ofstream file(filePath, std::ios::binary | std::ios::trunc);
+  return bytes;
+}
+
+namespace {
+
+void WriteRecords(const std::string& filePath, const std::string& bytes, std::ios::openmode mode) {
+  std::ofstream file(filePath, std::ios::binary | mode);
   if (!file)
     throw Engine::Error(fmt::format("cannot create the checksum list '{}': {}", filePath,
                                     std::generic_category().message(errno)));
@@ -119,6 +125,17 @@ void AssetBundleMD5Infos::SerializeToFile(const std::string& filePath) const {
   if (!file)
     throw Engine::Error(fmt::format("cannot write the checksum list '{}': {}", filePath,
                                     std::generic_category().message(errno)));
+}
+
+}  // namespace
+
+void AssetBundleMD5Infos::SerializeToFile(const std::string& filePath) const {
+  WriteRecords(filePath, Records(m_AssetBundleMD5.Keys()), std::ios::trunc);
+}
+
+void AssetBundleMD5Infos::AppendToFile(const std::string& filePath,
+                                       std::span<const std::string> names) const {
+  WriteRecords(filePath, Records(names), std::ios::app);
 }
 
 void AssetBundleMD5Infos::AddAssetBundleMD5(const std::string& abName, const std::string& md5,

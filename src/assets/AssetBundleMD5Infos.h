@@ -33,6 +33,11 @@ class AssetBundleMD5Infos {
   // Writes every entry in list order, replacing the file; the folder must exist. Raises Engine::Error when
   // the file cannot be written.
   void SerializeToFile(const std::string& filePath) const;
+  // Appends the records of `names` (entries of this list) to the file, made when missing. Since the last
+  // record of a name wins, the file then reads as what it held updated by these entries; a process killed
+  // while appending leaves a last record cut short, which reading drops. Raises Engine::Error when the
+  // file cannot be written.
+  void AppendToFile(const std::string& filePath, std::span<const std::string> names) const;
   void AddAssetBundleMD5(const std::string& abName, const std::string& md5, std::int32_t size);
   // "" when the list has no entry for the name.
   std::string GetAssetBundleMD5(const std::string& abName) const;
@@ -46,6 +51,8 @@ class AssetBundleMD5Infos {
   HarlDictionary<std::string, std::shared_ptr<AssetBundleMD5>> m_AssetBundleMD5;
 
  private:
+  std::string Records(std::span<const std::string> names) const;
+
   std::optional<std::size_t> m_cutAt;
 };
 

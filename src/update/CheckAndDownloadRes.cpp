@@ -2,14 +2,15 @@
 //
 // The bundle window: requests are issued in list order while the window allows; every request in it is
 // updated each frame (so its bytes leave the transfer's buffer and count in the status line), and a
-// request that completes is handed to the checksum thread at once. Only the bundle at the front is
-// judged: staged when its checksum matches, fetched once more when its length or checksum is wrong, and
-// the run fails when it stalls. The front's no-progress clock starts when it becomes the front, so a
-// request that a one-at-a-time server has not begun yet is not given up for the time it waited.
+// request that completes is handed to the checksum thread at once, which writes it to the staging folder
+// when its checksum matches. Only the bundle at the front is judged: recorded when it was written,
+// fetched once more when its length or checksum is wrong, and the run fails when it stalls or could not
+// be written. A bundle written behind a front that then fails stays unrecorded, so it does not count. The
+// front's no-progress clock starts when it becomes the front, so a request that a one-at-a-time server has
+// not begun yet is not given up for the time it waited.
 #include "update/CheckAndDownloadRes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -38,12 +39,6 @@ constexpr std::int64_t kIndexFileLimit = 64 * 1024 * 1024;
 
 std::string ChecksumListSuffix() {
   return AppConst::MiniGameId >= 1 ? std::to_string(AppConst::MiniGameId) : std::string();
-}
-
-bool SameChecksum(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 // The progress list of an earlier, unfinished download; an unreadable one counts as none, so its bundles are
@@ -110,8 +105,11 @@ class DownloadRun {
   void PollWindow(std::deque<BundleInFlight>& window, Md5Worker& worker);
   Turn TakeFront(BundleInFlight& front);
   Turn Retry(BundleInFlight& bundle);
-  bool Stage(const BundleInFlight& bundle);
+  void Record(const BundleInFlight& bundle);
   void ShowProgress(std::int64_t doneBytes);
+  void ForgetWhatIsFetchedAgain();
+  // The whole list (`appended` empty), or these records of it appended to the saved file.
+  void SaveProgressList(const std::vector<std::string>& appended);
   bool Commit();
 
   ResDownloadHost& m_host;
@@ -188,6 +186,33 @@ void DownloadRun::Plan() {
                                      name, remoteMd5, localMd5, size));
   }
   m_totalKb = m_totalBytes / 1024;
+  ForgetWhatIsFetchedAgain();
+}
+
+void DownloadRun::ForgetWhatIsFetchedAgain() {
+  // A bundle is staged straight under its name, so the saved progress list must not name one that is
+  // about to be overwritten: a kill in the middle of that write would leave another file under an entry
+  // that a later run could match. Its checksum is blanked (the entry keeps its place), and the list is
+  // saved whole before any request.
+  for (const std::string& name : m_names) {
+    if (m_host.tmpMd5_info->m_AssetBundleMD5.ContainsKey(name))
+      m_host.tmpMd5_info->AddAssetBundleMD5(name, "", m_host.tmpMd5_info->GetAssetBundleSize(name));
+  }
+}
+
+void DownloadRun::SaveProgressList(const std::vector<std::string>& appended) {
+  std::string error;
+  if (appended.empty()) {
+    if (ResInstall::InstallChecksumList(m_progressPath, *m_host.tmpMd5_info, error)) return;
+  } else {
+    try {
+      m_host.tmpMd5_info->AppendToFile(m_progressPath, appended);
+      return;
+    } catch (const Engine::Error& e) {
+      error = e.what();
+    }
+  }
+  Engine::Console::Error(fmt::format("Save progress list {0} failed, err:{1}", m_progressPath, error));
 }
 
 Engine::Routine DownloadRun::Confirm() {
@@ -230,14 +255,23 @@ void DownloadRun::PollWindow(std::deque<BundleInFlight>& window, Md5Worker& work
   for (BundleInFlight& bundle : window) {
     if (bundle.bytes || !bundle.request->Update()) continue;
     bundle.bytes = std::make_shared<const std::vector<std::uint8_t>>(bundle.request->TakeDownBytes());
-    bundle.check = worker.Submit(bundle.bytes);
+    bundle.check = worker.Submit(bundle.bytes, {{bundle.md5, ResStaging::StagingFolder() + bundle.name}});
   }
 }
 
 Turn DownloadRun::TakeFront(BundleInFlight& front) {
   if (front.check) {
     if (!front.check->IsDone()) return Turn::Waiting;
-    if (SameChecksum(front.check->Hex(), front.md5)) return Stage(front) ? Turn::Staged : Turn::Failed;
+    if (front.check->Written()) {
+      Record(front);
+      return Turn::Staged;
+    }
+    if (!front.check->WriteError().empty()) {
+      Engine::Console::Error(fmt::format("WriteAllBytes failed:{0}, err:{1}",
+                                         ResStaging::StagingFolder() + front.name,
+                                         front.check->WriteError()));
+      return Turn::Failed;
+    }
     Engine::Console::Error(
         fmt::format("Assetbundle {0} failed its checksum: the list gives {1}, the download has {2}",
                     front.name, front.md5, front.check->Hex()));
@@ -267,17 +301,10 @@ Turn DownloadRun::Retry(BundleInFlight& bundle) {
   return Turn::Waiting;
 }
 
-bool DownloadRun::Stage(const BundleInFlight& bundle) {
-  std::string error;
-  const std::string path = ResStaging::StagingFolder() + bundle.name;
-  if (!ResStaging::Stage(bundle.name, *bundle.bytes, error)) {
-    Engine::Console::Error(fmt::format("WriteAllBytes failed:{0}, err:{1}", path, error));
-    return false;
-  }
-  Engine::Console::Log("WriteAllBytes:" + path);
+void DownloadRun::Record(const BundleInFlight& bundle) {
+  Engine::Console::Log("WriteAllBytes:" + ResStaging::StagingFolder() + bundle.name);
   m_host.tmpMd5_info->AddAssetBundleMD5(bundle.name, bundle.md5, static_cast<std::int32_t>(bundle.size));
   m_stagedBytes += bundle.size;
-  return true;
 }
 
 void DownloadRun::ShowProgress(std::int64_t doneBytes) {
@@ -291,25 +318,25 @@ void DownloadRun::ShowProgress(std::int64_t doneBytes) {
 Engine::Routine DownloadRun::DownloadInOrder(bool& failed) {
   failed = false;
   if (m_names.empty()) co_return;
+  ResStaging::MakeStagingFolder();  // a failure shows in the first write
+  // Whole once (with the entries blanked by the plan, and without a record a kill may have cut off), then
+  // only the records of each frame are appended: saving stays as cheap for the last bundle as for the first.
+  SaveProgressList({});
   Md5Worker worker;
   std::deque<BundleInFlight> window;
   for (;;) {
     FillWindow(window);
     if (window.empty()) break;
     PollWindow(window, worker);
-    bool staged = false;
+    std::vector<std::string> recorded;
     Turn turn = Turn::Waiting;
     while (!window.empty() && (turn = TakeFront(window.front())) == Turn::Staged) {
-      staged = true;
+      recorded.push_back(window.front().name);
       window.pop_front();
       FillWindow(window);
       PollWindow(window, worker);
     }
-    if (staged) {
-      std::string error;
-      if (!ResInstall::InstallChecksumList(m_progressPath, *m_host.tmpMd5_info, error))
-        Engine::Console::Error(fmt::format("Save progress list {0} failed, err:{1}", m_progressPath, error));
-    }
+    if (!recorded.empty()) SaveProgressList(recorded);
     if (turn == Turn::Failed) {
       failed = true;
       break;
@@ -352,16 +379,13 @@ bool DownloadRun::Commit() {
     return false;
   }
   AssetBundleManager::m_ExternalABMD5Info = m_remote;
+  Engine::Console::Log("Resource update installed");
   return true;
 }
 
 void DownloadRun::Finish(bool failed) {
   if (!failed) failed = !Commit();
-  if (failed) {
-    std::string error;
-    if (!ResInstall::InstallChecksumList(m_progressPath, *m_host.tmpMd5_info, error))
-      Engine::Console::Error(fmt::format("Save progress list {0} failed, err:{1}", m_progressPath, error));
-  }
+  if (failed) SaveProgressList({});
   m_host.isDownloading = false;
 }
 

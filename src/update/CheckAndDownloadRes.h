@@ -12,10 +12,11 @@
 //            question on a local network); after start-up it asks for a restart instead
 //   download in list order, a few requests ahead (BundleWindow), with the status line
 //            "下载更新内容 (xx.xxMB/yy.yyMB)" counting the bytes of every request and the progress bar
-//   verify   each bundle's declared length against the list's size and its MD5 (off the main thread)
-//            against the list's checksum; a bundle that fails either is fetched once more, then the run
-//            fails; each good bundle is staged (update/ResStaging.h), logged ("WriteAllBytes:" + path) and
-//            recorded in the progress list, which is saved after every frame that staged one
+//   verify   each bundle's declared length against the list's size and its MD5 against the list's
+//            checksum; a bundle that fails either is fetched once more, then the run fails; a good bundle
+//            is staged (update/ResStaging.h), both off the main thread, then, in list order, logged
+//            ("WriteAllBytes:" + path) and recorded in the progress list, which is saved whole before the
+//            first request and then has the records of every frame that recorded any appended to it
 //   commit   once every bundle is staged: the manifest, the list and the staged bundles move into the
 //            external folder together (ResStaging::Commit), and the bundle manager takes the new list
 // The task reports no outcome and raises nothing for ordinary failures: a stalled or failed manifest or list
@@ -27,8 +28,8 @@
 // so that AssetBundleManager::GetAssetBundleMD5 answers. The controller outlives the routine: start it
 // with the controller as its owner.
 //
-// Thread rules: main thread only (a routine of the engine's runner); only the checksums are computed on a
-// thread of the task's own.
+// Thread rules: main thread only (a routine of the engine's runner); only the checksums and the writes of
+// staged bundles happen on a thread of the task's own.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,9 @@
 #include "update/Md5Worker.h"
 
+#include "engine/AsciiText.h"
 #include "engine/MainThreadWake.h"
 #include "engine/assets/Md5.h"
+#include "update/ResInstall.h"
 
 namespace HarlGame {
 
@@ -21,11 +23,12 @@ Md5Worker::~Md5Worker() {
   m_thread.join();
 }
 
-std::shared_ptr<Md5Job> Md5Worker::Submit(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+std::shared_ptr<Md5Job> Md5Worker::Submit(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                          std::optional<WriteWhenMatching> write) {
   auto job = std::make_shared<Md5Job>();
   {
     std::lock_guard lock(m_mutex);
-    m_pending.push_back({job, std::move(bytes)});
+    m_pending.push_back({job, std::move(bytes), std::move(write)});
   }
   m_wake.notify_one();
   return job;
@@ -42,9 +45,15 @@ void Md5Worker::Run() {
       m_pending.pop_front();
     }
     std::string hex = Engine::Md5::Digest(*next.bytes).ToString();
+    bool written = false;
+    std::string writeError;
+    if (next.write && Engine::Ascii::EqualsIgnoreCase(hex, next.write->md5))
+      written = ResInstall::WriteFile(next.write->path, *next.bytes, writeError);
     {
       std::lock_guard lock(next.job->m_mutex);
       next.job->m_hex = std::move(hex);
+      next.job->m_written = written;
+      next.job->m_writeError = std::move(writeError);
       next.job->m_done = true;
     }
     Engine::MainThreadWake::Post();

@@ -37,22 +37,23 @@ bool IsPlainFileName(std::string_view name) {
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  const bool opened = file.is_open();
+  if (opened) {
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+  }
+  if (file) return true;
+  error = "cannot write " + path + ": " + std::generic_category().message(errno);
+  std::error_code ec;
+  if (opened) std::filesystem::remove(path, ec);  // what stands there when it cannot be opened is not ours
+  return false;
+}
+
 bool InstallFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
   const std::string temporary = TemporaryPath(path);
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (file) {
-      file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      file.close();
-    }
-    if (!file) {
-      error = "cannot write " + temporary + ": " + std::generic_category().message(errno);
-      std::error_code ec;
-      std::filesystem::remove(temporary, ec);
-      return false;
-    }
-  }
-  return Commit(temporary, path, error);
+  return WriteFile(temporary, bytes, error) && Commit(temporary, path, error);
 }
 
 bool InstallChecksumList(const std::string& path, const AssetBundles::AssetBundleMD5Infos& list,

@@ -8,7 +8,8 @@
 // The rename is atomic against a killed process; the data is not forced to the disk (no fsync), so a power
 // cut may still lose the newest files.
 //
-// Thread rules: no state; the download calls these on the main thread.
+// Thread rules: no state; safe on any thread for distinct paths (the download installs on the main thread and
+// writes staged bundles on its checksum thread).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -25,6 +26,10 @@ std::string ExternalFolder();
 // NUL. Names from the server's checksum list must pass before they are joined to a folder path.
 bool IsPlainFileName(std::string_view name);
 
+// Writes `bytes` straight to `path`, replacing any file there: for files that count only once something
+// else records them (a staged bundle counts once the progress list names it), so a file cut off by a kill
+// is never taken. False with `error` set when it cannot; a file begun is then removed.
+bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
 // Replaces the file at `path` with `bytes` as described above. False with `error` set when any step fails;
 // the old file is then untouched and the temporary file removed.
 bool InstallFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);

@@ -1,6 +1,8 @@
 #include "update/ResStaging.h"
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -30,20 +32,27 @@ std::string ProgressListPath() {
   return ResInstall::ExternalFolder() + std::string(AssetBundleManager::kAssetbundleMD5TempFileName);
 }
 
+std::string WithoutSlash(const std::string& folder) {
+  return folder.substr(0, folder.size() - 1);
+}
+
 // Renames every named file still in the staging folder over its namesake in the external folder (a name
-// moved by an earlier, killed attempt is no longer there), then removes what the update left behind.
+// moved by an earlier, killed attempt is no longer there; after an exchange no staging folder is), then
+// removes what the update left behind.
 bool MoveStaged(const std::vector<std::string>& names, std::string& error) {
   const std::string staging = StagingFolder();
   const std::string external = ResInstall::ExternalFolder();
   std::error_code ec;
   fs::create_directories(external, ec);
-  for (const std::string& name : names) {
-    if (!ResInstall::IsPlainFileName(name)) continue;
-    if (!fs::exists(staging + name, ec)) continue;
-    fs::rename(staging + name, external + name, ec);
-    if (ec) {
-      error = fmt::format("cannot move {0} into {1}: {2}", staging + name, external, ec.message());
-      return false;
+  if (fs::exists(staging, ec)) {
+    for (const std::string& name : names) {
+      if (!ResInstall::IsPlainFileName(name)) continue;
+      if (!fs::exists(staging + name, ec)) continue;
+      fs::rename(staging + name, external + name, ec);
+      if (ec) {
+        error = fmt::format("cannot move {0} into {1}: {2}", staging + name, external, ec.message());
+        return false;
+      }
     }
   }
   fs::remove(ProgressListPath(), ec);
@@ -62,6 +71,79 @@ bool MoveStaged(const std::vector<std::string>& names, std::string& error) {
   return true;
 }
 
+// Finishes a decided commit from whatever step it had reached: an exchange cut after the external folder
+// became ".old" gets it back (and the staged files are then moved one by one); after a whole exchange
+// ".old" is the old version, deleted; then whatever is still staged is moved.
+bool FinishCommit(const std::vector<std::string>& names, std::string& error) {
+  const std::string old = WithoutSlash(OldVersionFolder());
+  const std::string external = WithoutSlash(ResInstall::ExternalFolder());
+  std::error_code ec;
+  if (fs::exists(old, ec) && !fs::exists(external, ec)) {
+    fs::rename(old, external, ec);
+    if (ec) {
+      error = fmt::format("cannot put {0} back as {1}: {2}", old, external, ec.message());
+      return false;
+    }
+  }
+  fs::remove_all(old, ec);
+  if (ec) {
+    error = fmt::format("cannot delete {0}: {1}", old, ec.message());
+    return false;
+  }
+  return MoveStaged(names, error);
+}
+
+// The files of the external folder that the commit keeps: all but the moved names and the progress list.
+// Empty when one of them cannot be linked (not a file).
+std::optional<std::vector<std::string>> FilesThatStay(const std::set<std::string>& moved) {
+  std::vector<std::string> stay;
+  std::error_code ec;
+  for (fs::directory_iterator it(ResInstall::ExternalFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (moved.contains(name) || name == AssetBundleManager::kAssetbundleMD5TempFileName) continue;
+    if (!it->is_regular_file(ec)) return std::nullopt;
+    stay.push_back(name);
+  }
+  if (ec && ec != std::errc::no_such_file_or_directory) return std::nullopt;
+  return stay;
+}
+
+// Makes the staging folder the whole new version (only the moved names, plus links to the files that
+// stay) and exchanges it for the external folder. Any failure leaves a state FinishCommit completes.
+bool Exchange(const std::set<std::string>& moved, const std::vector<std::string>& stay, std::string& error) {
+  const std::string staging = StagingFolder();
+  const std::string external = ResInstall::ExternalFolder();
+  const std::string old = WithoutSlash(OldVersionFolder());
+  const auto failed = [&error](const std::string& what, const std::error_code& ec) {
+    error = what + ": " + ec.message();
+    return false;
+  };
+  std::error_code ec;
+  fs::remove_all(old, ec);
+  if (ec) return failed("cannot delete " + old, ec);
+  // Files a download wrote and never recorded are not part of the new version.
+  std::vector<fs::path> unrecorded;
+  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
+    if (!moved.contains(it->path().filename().string())) unrecorded.push_back(it->path());
+  if (ec) return failed("cannot list " + staging, ec);
+  for (const fs::path& path : unrecorded) {
+    fs::remove_all(path, ec);
+    if (ec) return failed("cannot delete " + path.string(), ec);
+  }
+  for (const std::string& name : stay) {
+    fs::create_hard_link(external + name, staging + name, ec);
+    if (ec) return failed("cannot link " + external + name, ec);
+  }
+  if (fs::exists(WithoutSlash(external), ec)) {
+    fs::rename(WithoutSlash(external), old, ec);
+    if (ec) return failed("cannot rename " + external, ec);
+  }
+  fs::rename(WithoutSlash(staging), WithoutSlash(external), ec);
+  if (ec) return failed("cannot rename " + staging, ec);
+  fs::remove_all(old, ec);
+  return true;
+}
+
 }  // namespace
 
 std::string StagingFolder() {
@@ -72,11 +154,17 @@ std::string CommitRecordPath() {
   return VersionFolderBase() + ".commit";
 }
 
+std::string OldVersionFolder() {
+  return VersionFolderBase() + ".old/";
+}
+
+bool MakeStagingFolder() {
+  return FileUtil::CreateDir(WithoutSlash(StagingFolder()));
+}
+
 bool Stage(const std::string& name, std::span<const std::uint8_t> bytes, std::string& error) {
-  const std::string folder = StagingFolder();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return ResInstall::InstallFile(folder + name, bytes, error);
+  MakeStagingFolder();  // a failure shows in the write
+  return ResInstall::WriteFile(StagingFolder() + name, bytes, error);
 }
 
 bool IsStaged(const std::string& name, std::int64_t size) {
@@ -96,10 +184,16 @@ bool Commit(const std::vector<std::string>& names, std::string& error) {
       return false;
     }
   }
+  const std::set<std::string> moved(names.begin(), names.end());
+  const auto stay = FilesThatStay(moved);
   AssetBundleMD5Infos record;
   for (const std::string& name : names) record.AddAssetBundleMD5(name, "", 0);
   if (!ResInstall::InstallChecksumList(CommitRecordPath(), record, error)) return false;
-  return MoveStaged(names, error);
+  // An exchange that cannot be made falls back on moving the files one by one, from wherever it stopped.
+  std::string exchangeError;
+  if (stay && stay->size() < names.size() && Exchange(moved, *stay, exchangeError))
+    return MoveStaged(names, error);
+  return FinishCommit(names, error);
 }
 
 void FinishPendingCommit() {
@@ -115,13 +209,14 @@ void FinishPendingCommit() {
   }
   Engine::Console::Log(fmt::format("Finishing the resource update left unfinished: {0} files", names.size()));
   std::string error;
-  if (!MoveStaged(names, error)) Engine::Console::Error("Finish resource update failed, err:" + error);
+  if (!FinishCommit(names, error)) Engine::Console::Error("Finish resource update failed, err:" + error);
 }
 
 void Discard() {
   std::error_code ec;
   fs::remove(CommitRecordPath(), ec);
   fs::remove_all(StagingFolder(), ec);
+  fs::remove_all(OldVersionFolder(), ec);
 }
 
 }  // namespace HarlGame::ResStaging

@@ -98,6 +98,29 @@ TEST(AssetBundleMD5InfosTest, WritesInFirstAddedOrderAndUpdatesInPlace) {
   EXPECT_EQ(reread.GetAssetBundleMD5("a"), "a2");
 }
 
+// Appended records follow what the file held; read back, the last record of a name wins, so the file
+// reads as the list with those entries updated or added.
+TEST(AssetBundleMD5InfosTest, AppendedRecordsUpdateWhatTheFileHeld) {
+  AssetBundleMD5Infos list;
+  list.AddAssetBundleMD5("c", "c1", 1);
+  list.AddAssetBundleMD5("a", "a1", 2);
+  AssetTests::TempDir dir;
+  const auto file = dir.Path() / "assetbundlemd5.txt.tmp";
+  list.SerializeToFile(file.string());
+  list.AddAssetBundleMD5("a", "a2", 3);
+  list.AddAssetBundleMD5("d", "d1", 4);
+  list.AppendToFile(file.string(), std::vector<std::string>{"a", "d"});
+  EXPECT_EQ(AssetTests::ReadBytes(file),
+            Concat({Record("c", "c1", 1), Record("a", "a1", 2), Record("a", "a2", 3), Record("d", "d1", 4)}));
+  const AssetBundleMD5Infos reread(AssetTests::ReadBytes(file));
+  EXPECT_EQ(reread.m_AssetBundleMD5.Keys(), (std::vector<std::string>{"c", "a", "d"}));
+  EXPECT_EQ(reread.GetAssetBundleMD5("a"), "a2");
+
+  const auto made = dir.Path() / "new";  // a missing file is made
+  list.AppendToFile(made.string(), std::vector<std::string>{"d"});
+  EXPECT_EQ(AssetTests::ReadBytes(made), Record("d", "d1", 4));
+}
+
 TEST(AssetBundleMD5InfosTest, LengthsCountCharactersNotBytes) {
   AssetBundleMD5Infos list;
   const std::string name = "caf\xC3\xA9.abd";  // 8 characters, 9 bytes
@@ -116,6 +139,9 @@ TEST(AssetBundleMD5InfosTest, WritingIntoAMissingFolderFails) {
   AssetBundleMD5Infos list;
   list.AddAssetBundleMD5("a", "1", 1);
   EXPECT_THROW(list.SerializeToFile((dir.Path() / "missing" / "assetbundlemd5.txt").string()), Engine::Error);
+  EXPECT_THROW(list.AppendToFile((dir.Path() / "missing" / "assetbundlemd5.txt").string(),
+                                 std::vector<std::string>{"a"}),
+               Engine::Error);
 }
 
 }  // namespace

@@ -227,8 +227,9 @@ TEST_P(ResumeTest, AStalledBundleEndsTheRunAndTheNextRunGoesOnAfterTheLastOneRec
   AppConst::ResVersion = "run1";
 
   const auto first = Start({GetParam()});
-  // The server has begun the stalled answer (its rule is used up), and b2 is staged.
-  ASSERT_TRUE(FramesUntil([&] { return server.Faults().empty() && fs::exists(Staging() / "b2.abd"); }));
+  // The server has begun the stalled answer (its rule is used up), and b2 is staged and recorded.
+  ASSERT_TRUE(FramesUntil(
+      [&] { return server.Faults().empty() && LogLinesStartingWith("WriteAllBytes:").size() == 2; }));
   Frames(3);
   EXPECT_FALSE(first.IsDone());
   clock->Advance(4.1);
@@ -390,11 +391,11 @@ TEST_F(CheckAndDownloadResTest, ABundleThatCannotBeWrittenEndsTheRunLikeAStall) 
   EXPECT_TRUE(errors[0].starts_with("WriteAllBytes failed:" + Staging().string() + "/b2.abd, err:"))
       << errors[0];
   EXPECT_EQ(ReadBytes(Staging() / "b1.abd"), Content(2000, 2));
-  EXPECT_FALSE(fs::exists(Staging() / "b3.abd"));
-  EXPECT_FALSE(fs::exists(Staging() / "b2.abd.installing"));
+  EXPECT_TRUE(fs::is_directory(Staging() / "b2.abd" / "inside"));  // what stands there is left alone
   EXPECT_FALSE(fs::exists(External() / "b1.abd"));
   EXPECT_EQ(ReadBytes(External() / "Linux"),
             Bytes({'o', 'l', 'd', ' ', 'm', 'a', 'n', 'i', 'f', 'e', 's', 't'}));
+  // b3, fetched ahead, may have been written to the staging folder; it is not recorded, so it does not count.
   EXPECT_EQ(Names(AssetBundleMD5Infos(ReadBytes(External() / "assetbundlemd5.txt.tmp"))),
             std::vector<std::string>{"b1.abd"});
 }
