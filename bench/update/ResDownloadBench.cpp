@@ -142,7 +142,7 @@ double MiB(const BundleSet& set) {
 void Reference(benchmark::State& state, const BundleSet* set) {
   const std::string config = Fixture::Get().CurlConfig(*set).string();
   std::string program = "curl";
-  std::string silent = "--silent";
+  std::string silent = "--no-progress-meter";
   std::string fail = "--fail";
   std::string parallel = "--parallel";
   std::string parallelMax = "--parallel-max";
