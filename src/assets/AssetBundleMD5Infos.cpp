@@ -1,5 +1,6 @@
 #include "assets/AssetBundleMD5Infos.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <optional>
@@ -59,6 +60,9 @@ class RecordReader {
 };
 
 std::int32_t Utf16Length(const std::string& text) {
+  // The names and checksums in use are ASCII, one unit per byte: no copy to count them.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return static_cast<std::int32_t>(text.size());
   std::string valid;
   utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
   return static_cast<std::int32_t>(utf8::utf8to16(valid).size());
