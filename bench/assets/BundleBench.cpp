@@ -1,9 +1,15 @@
 // Opening a bundle of about 100 MB and loading one small asset from it, as the client does for most loads:
-// the memory-mapped open (synchronous and asynchronous) against reading the whole file and taking the asset
-// from the buffer, in the same run. Then, each in a child process of its own so that nothing else inflates
-// the figure, the resident memory that the mapped open and the whole-file read add, against the file size.
+// the memory-mapped open against reading the whole file and taking the asset from the buffer, in the same
+// run. Then the asynchronous open + asynchronous load of that asset against the synchronous pair
+// ("AsyncOpen"), waited for in two ways: polling with a yield between polls ("Polled"), and blocking on a
+// condition variable that the worker signals ("Blocking", what a C++ caller that cannot go on without the
+// result would do). The same for a bundle of 2,000 small assets ("AsyncOpenLargeTable"), whose table is
+// read on the worker; its "MainThread" case counts only the time spent in the calls and the polls that
+// take the results, not the waits: what a frame pays. Then, each in a child process of its own so that
+// nothing else inflates the figure, the resident memory that the mapped open and the whole-file read add,
+// against the file size.
 //
-// The bundle is built once by the real builder (hashed name, leading bytes) into a cache folder;
+// The bundles are built once by the real builder (hashed names, leading bytes) into a cache folder;
 // HARL_BENCH_CACHE names it (default: the system's temporary folder).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -11,22 +17,27 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "BundleBuilder.h"
 #include "assets/BundlePathRule.h"
 #include "assets/Utility.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/BackgroundWorker.h"
 #include "engine/assets/BundleFormat.h"
 #include "engine/assets/TextAsset.h"
 #include "support/RatioReporter.h"
@@ -38,7 +49,8 @@ using Bytes = std::vector<std::uint8_t>;
 using HarlGame::AssetBundles::Utility;
 
 constexpr std::size_t kFillerBytes = 100 * 1000 * 1000;
-constexpr const char* kCacheName = "harl-bench-bundle-v1";
+constexpr int kTableAssets = 2000;
+constexpr const char* kCacheName = "harl-bench-bundle-v2";
 const std::string kSmallText = "a small asset stored after 100 MB of other data";
 
 fs::path CacheFolder() {
@@ -50,35 +62,70 @@ struct BenchBundle {
   std::string path;
   std::uint64_t offset = 0;
   std::uint64_t size = 0;
+  std::string asset;  // the one asset loaded
+  std::string text;   // its bytes
 };
 
-// The bundle of the resource folder "Big": Filler.bytes (random, 100 MB) and Small.txt after it.
+// "T0042" and its text.
+std::string TableAssetName(int index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "T%04d", index);
+  return name;
+}
+std::string TableText(int index) {
+  return fmt::format("table asset {}", index);
+}
+
+BenchBundle Describe(const std::string& resourcePath, std::string asset, std::string text) {
+  const std::string name =
+      HarlGame::AssetBundles::BundlePathRule::GetAssetBundleByPath(resourcePath, true).bundleName;
+  const fs::path file = CacheFolder() / "out" / name;
+  return {file.string(), static_cast<std::uint64_t>(Utility::LeadingByteCount(name)), 0, std::move(asset),
+          std::move(text)};
+}
+
+// Builds both bundles once: the resource folder "Big" (Filler.bytes, random, 100 MB, and Small.txt after
+// it) and the folder "Table" (kTableAssets short texts).
+void BuildOnce(const BenchBundle& probe) {
+  if (fs::exists(probe.path)) return;
+  const fs::path out = CacheFolder() / "out";
+  std::fprintf(stderr, "building the benchmark bundles into %s (once)...\n", out.string().c_str());
+  const fs::path src = CacheFolder() / "src";
+  fs::create_directories(src / "Big");
+  fs::create_directories(src / "Table");
+  std::mt19937_64 random(20240601);
+  Bytes filler(kFillerBytes);
+  for (std::size_t i = 0; i + 8 <= filler.size(); i += 8) {
+    const std::uint64_t word = random();
+    for (int b = 0; b < 8; ++b)
+      filler[i + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(word >> (8 * b));
+  }
+  std::ofstream(src / "Big/Filler.bytes", std::ios::binary)
+      .write(reinterpret_cast<const char*>(filler.data()), static_cast<std::streamsize>(filler.size()));
+  std::ofstream(src / "Big/Small.txt", std::ios::binary) << kSmallText;
+  for (int i = 0; i < kTableAssets; ++i) {
+    std::ofstream(src / "Table" / (TableAssetName(i) + ".txt"), std::ios::binary) << TableText(i);
+  }
+  HarlPack::BuildBundles({src, out, "Linux", true, true, {}});
+  fs::remove_all(src);
+}
+
+BenchBundle Built(BenchBundle bundle) {
+  BuildOnce(bundle);
+  bundle.size = fs::file_size(bundle.path);
+  return bundle;
+}
+
+// The 100 MB bundle with one small asset at its end.
 const BenchBundle& Bundle() {
-  static const BenchBundle bundle = [] {
-    const std::string name =
-        HarlGame::AssetBundles::BundlePathRule::GetAssetBundleByPath("Big/Small", true).bundleName;
-    const fs::path out = CacheFolder() / "out";
-    BenchBundle result{(out / name).string(), static_cast<std::uint64_t>(Utility::LeadingByteCount(name)), 0};
-    if (!fs::exists(result.path)) {
-      std::fprintf(stderr, "building the benchmark bundle into %s (once)...\n", out.string().c_str());
-      const fs::path src = CacheFolder() / "src";
-      fs::create_directories(src / "Big");
-      std::mt19937_64 random(20240601);
-      Bytes filler(kFillerBytes);
-      for (std::size_t i = 0; i + 8 <= filler.size(); i += 8) {
-        const std::uint64_t word = random();
-        for (int b = 0; b < 8; ++b)
-          filler[i + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(word >> (8 * b));
-      }
-      std::ofstream(src / "Big/Filler.bytes", std::ios::binary)
-          .write(reinterpret_cast<const char*>(filler.data()), static_cast<std::streamsize>(filler.size()));
-      std::ofstream(src / "Big/Small.txt", std::ios::binary) << kSmallText;
-      HarlPack::BuildBundles({src, out, "Linux", true, true, {}});
-      fs::remove_all(src);
-    }
-    result.size = fs::file_size(result.path);
-    return result;
-  }();
+  static const BenchBundle bundle = Built(Describe("Big/Small", "Small", kSmallText));
+  return bundle;
+}
+
+// The bundle of many small assets; the last one is loaded.
+const BenchBundle& TableBundle() {
+  static const BenchBundle bundle =
+      Built(Describe("Table/T0000", TableAssetName(kTableAssets - 1), TableText(kTableAssets - 1)));
   return bundle;
 }
 
@@ -101,34 +148,111 @@ std::string ReadWholeFileAndTake() {
   throw std::runtime_error("Small.txt is missing");
 }
 
-std::string MappedOpenAndTake() {
-  Engine::AssetBundle* bundle = Engine::AssetBundle::LoadFromFile(Bundle().path, Bundle().offset);
+std::string TextOf(Engine::Object* asset) {
+  return asset != nullptr ? std::string(static_cast<Engine::TextAsset*>(asset)->text()) : std::string();
+}
+
+std::string MappedOpenAndTake(const BenchBundle& source) {
+  Engine::AssetBundle* bundle = Engine::AssetBundle::LoadFromFile(source.path, source.offset);
   if (bundle == nullptr) throw std::runtime_error("the bundle did not open");
-  std::string text(bundle->LoadAsset<Engine::TextAsset>("Small")->text());
+  std::string text = TextOf(bundle->LoadAsset(source.asset, Engine::AssetType::TextAsset));
   bundle->Unload(true);
   return text;
 }
 
-std::string MappedOpenAsyncAndTake() {
-  auto request = Engine::AssetBundle::LoadFromFileAsync(Bundle().path, Bundle().offset);
+// How the asynchronous cases wait for a request that is not done yet.
+enum class Wait { Polled, Blocking };
+
+// Blocks until the worker has run every job posted so far, the request's among them (jobs run in order).
+void BlockUntilWorkerIdle() {
+  std::mutex mutex;
+  std::condition_variable ran;
+  bool done = false;
+  Engine::BackgroundWorker::Post([&] {
+    std::lock_guard lock(mutex);
+    done = true;
+    ran.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  ran.wait(lock, [&] { return done; });
+}
+
+template <class Request>
+void WaitDone(const Request& request, Wait wait) {
+  if (wait == Wait::Blocking && !request->IsDone()) BlockUntilWorkerIdle();
   while (!request->IsDone()) std::this_thread::yield();
+}
+
+std::string MappedOpenAsyncAndTake(const BenchBundle& source, Wait wait) {
+  auto request = Engine::AssetBundle::LoadFromFileAsync(source.path, source.offset);
+  WaitDone(request, wait);
   Engine::AssetBundle* bundle = request->assetBundle();
-  auto load = bundle->LoadAssetAsync("Small", Engine::AssetType::TextAsset);
-  while (!load->IsDone()) std::this_thread::yield();
-  std::string text(static_cast<Engine::TextAsset*>(load->asset())->text());
+  if (bundle == nullptr) throw std::runtime_error("the bundle did not open");
+  auto load = bundle->LoadAssetAsync(source.asset, Engine::AssetType::TextAsset);
+  WaitDone(load, wait);
+  std::string text = TextOf(load->asset());
   bundle->Unload(true);
   return text;
 }
 
-void Run(benchmark::State& state, std::string (*load)()) {
+void Check(benchmark::State& state, const BenchBundle& source, const std::string& text) {
+  if (text != source.text) state.SkipWithError("wrong asset bytes");
+}
+
+void Counters(benchmark::State& state, const BenchBundle& source) {
+  state.counters["file_MB"] = static_cast<double>(source.size) / 1e6;
+}
+
+void WholeFile(benchmark::State& state) {
+  for (auto _ : state) Check(state, Bundle(), ReadWholeFileAndTake());
+  Counters(state, Bundle());
+}
+
+void Synchronous(benchmark::State& state, const BenchBundle* source) {
+  for (auto _ : state) Check(state, *source, MappedOpenAndTake(*source));
+  Counters(state, *source);
+}
+
+void Asynchronous(benchmark::State& state, const BenchBundle* source, Wait wait) {
+  for (auto _ : state) Check(state, *source, MappedOpenAsyncAndTake(*source, wait));
+  Counters(state, *source);
+}
+
+// Time summed over the stretches between Start and Stop.
+class Stopwatch {
+ public:
+  void Start() { m_start = Clock::now(); }
+  void Stop() { m_spent += Clock::now() - m_start; }
+  double Seconds() const { return std::chrono::duration<double>(m_spent).count(); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point m_start;
+  Clock::duration m_spent{};
+};
+
+// The time of the asynchronous calls and of the polls that take the results (making the engine objects),
+// without the waits for the worker.
+void AsynchronousMainThread(benchmark::State& state, const BenchBundle* source) {
   for (auto _ : state) {
-    const std::string text = load();
-    if (text != kSmallText) {
-      state.SkipWithError("wrong asset bytes");
-      break;
-    }
+    Stopwatch calls;
+    calls.Start();
+    auto request = Engine::AssetBundle::LoadFromFileAsync(source->path, source->offset);
+    calls.Stop();
+    BlockUntilWorkerIdle();
+    calls.Start();
+    Engine::AssetBundle* bundle = request->assetBundle();
+    auto load = bundle->LoadAssetAsync(source->asset, Engine::AssetType::TextAsset);
+    calls.Stop();
+    BlockUntilWorkerIdle();
+    calls.Start();
+    const std::string text = TextOf(load->asset());
+    bundle->Unload(true);
+    calls.Stop();
+    Check(state, *source, text);
+    state.SetIterationTime(calls.Seconds());
   }
-  state.counters["file_MB"] = static_cast<double>(Bundle().size) / 1e6;
+  Counters(state, *source);
 }
 
 long StatusKilobytes(const char* field) {
@@ -153,7 +277,7 @@ int MeasureResident(const std::string& how) {
   if (how == "mapped") {
     // The bundle stays open while measured: its map is what a running client holds.
     Engine::AssetBundle* bundle = Engine::AssetBundle::LoadFromFile(Bundle().path, Bundle().offset);
-    text = bundle->LoadAsset<Engine::TextAsset>("Small")->text();
+    text = TextOf(bundle->LoadAsset(Bundle().asset, Engine::AssetType::TextAsset));
     const long after = StatusKilobytes("VmRSS:");
     std::printf("%ld %ld\n", StatusKilobytes("VmHWM:") - before, after - before);
     return text == kSmallText ? 0 : 1;
@@ -190,23 +314,48 @@ void ReportResident(const char* self) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--resident") return MeasureResident(argv[2]);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The cases take microseconds on a shared machine: interleaved repetitions, each case's fastest run
+  // counted. Defaults first, so that the command line overrides them.
+  std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
+                          const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   Bundle();
 
-  benchmark::RegisterBenchmark("BundleOpen/Reference", Run, &ReadWholeFileAndTake)
+  TableBundle();
+
+  benchmark::RegisterBenchmark("BundleOpen/Reference", WholeFile)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("BundleOpen/Mapped", Run, &MappedOpenAndTake)
+  benchmark::RegisterBenchmark("BundleOpen/Mapped", Synchronous, &Bundle())
       ->Unit(benchmark::kMicrosecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("BundleOpen/MappedAsync", Run, &MappedOpenAsyncAndTake)
+  for (const auto& [group, source] :
+       {std::pair{"AsyncOpen", &Bundle()}, std::pair{"AsyncOpenLargeTable", &TableBundle()}}) {
+    const std::string name = group;
+    benchmark::RegisterBenchmark((name + "/Reference").c_str(), Synchronous, source)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/Polled").c_str(), Asynchronous, source, Wait::Polled)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/Blocking").c_str(), Asynchronous, source, Wait::Blocking)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+  }
+  benchmark::RegisterBenchmark("AsyncOpenLargeTable/MainThread", AsynchronousMainThread, &TableBundle())
       ->Unit(benchmark::kMicrosecond)
-      ->UseRealTime();
+      ->UseManualTime();
 
   BenchSupport::RatioReporter reporter;
+  reporter.KeepFastest();
+  reporter.SetAim("AsyncOpen", "<= 1.5x");
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios("time of open + one small load, as a ratio of reading the whole file (same run):");
+  reporter.PrintRatios(
+      "time as a ratio of the group's reference (BundleOpen: reading the whole file; AsyncOpen*: the "
+      "synchronous open + load of the same asset), fastest runs of the same run:");
   ReportResident(argv[0]);
   benchmark::Shutdown();
   return 0;

@@ -6,12 +6,15 @@
 // the engine's bundle calls directly, polled in the same frame loop.
 //
 // Update: one AssetBundleManager::Update with N operations waiting for bundles whose opens cannot finish
-// (the engine's worker is held by a job that waits), so every operation takes its full waiting step each
-// time; the reference does the three hash-table lookups per operation that the waiting step needs. The
-// per-operation cost is printed for 100, 1,000 and 10,000 operations.
+// (their files are dropped from the system's cache, so the worker reads them, and the worker is held by a
+// job that waits), so every operation takes its full waiting step each time; the reference does the three
+// hash-table lookups per operation that the waiting step needs. The per-operation cost is printed for 100,
+// 1,000 and 10,000 operations.
 //
 // The bundles are built once into a cache folder; HARL_BENCH_CACHE names it (default: the temporary folder).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -160,6 +163,16 @@ void LoadGameObject_Reference(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 
+// Drops a file's pages from the system's cache, so that an asynchronous open of it must read its table on
+// the worker (an open whose table is in memory already completes in the call).
+void DropFromCache(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  ::fdatasync(fd);  // dirty pages would stay
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 // Holds the engine's worker until released, so that opens queued behind it stay in flight.
 class WorkerHold {
  public:
@@ -181,6 +194,10 @@ void Update_Manager(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   auto resources = ResourceManager::instance();
   std::vector<std::shared_ptr<HarlGame::AssetBundles::AssetBundleLoadGameObjectOperationBase>> operations;
+  for (int chain = 0; chain < 100; ++chain) {
+    for (int level = 0; level < kLevels; ++level)
+      DropFromCache(AssetBundleManager::GetInnerAssetBundlePath() + BundleName(chain, level));
+  }
   {
     WorkerHold hold;
     for (int i = 0; i < count; ++i)

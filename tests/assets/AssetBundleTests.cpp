@@ -1,14 +1,26 @@
 // Loading every asset type from bundles built by the real builder, synchronously and asynchronously.
 #include "engine/assets/AssetBundle.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "BundleFixture.h"
 #include "assets/Utility.h"
 #include "engine/GameObject.h"
+#include "engine/MainThreadWake.h"
 #include "engine/Scene.h"
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/BackgroundWorker.h"
 #include "engine/assets/BehaviourTreeAsset.h"
+#include "engine/assets/BundleFormat.h"
 #include "engine/assets/ComponentTypes.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/GameObjectTemplate.h"
@@ -253,8 +265,12 @@ TEST_F(AssetBundleTest, ScenesLoadSingleOrAdditiveWhileTheirBundleIsOpen) {
 
 TEST_F(AssetBundleTest, AsynchronousOpenAndLoads) {
   const std::string name = Utility::abNameEncrypt("ui.icons.abd");
+  MainThreadWake::Clear();
   auto open = AssetBundle::LoadFromFileAsync((folder.out / name).string(),
                                              static_cast<std::uint64_t>(Utility::LeadingByteCount(name)));
+  EXPECT_TRUE(open->IsDone()) << "a small table in memory is read in the call";
+  EXPECT_TRUE(MainThreadWake::WaitUntil(std::chrono::steady_clock::now()))
+      << "the frame loop is told, as after a worker's job, so that it takes the open between frames";
   ASSERT_TRUE(WaitDone(open));
   EXPECT_EQ(open->progress(), 1.0f);
   AssetBundle* icons = open->assetBundle();
@@ -302,6 +318,73 @@ TEST_F(AssetBundleTest, AsynchronousOpenAndLoads) {
   EXPECT_EQ(broken->assetBundle(), nullptr);
   EXPECT_TRUE(
       console.Contains("Failed to open the bundle '" + (folder.out / name).string() + "': wrong magic"));
+}
+
+// Holds the background worker until destroyed, so that jobs posted meanwhile wait.
+class WorkerHold {
+ public:
+  WorkerHold() {
+    BackgroundWorker::Post([released = m_release.get_future().share()] { released.wait(); });
+  }
+  ~WorkerHold() { m_release.set_value(); }
+
+ private:
+  std::promise<void> m_release;
+};
+
+// Drops a file's pages from the system's cache; false where the file system keeps files in memory.
+bool DropFromCache(const fs::path& file) {
+  struct statfs system {};
+  if (::statfs(file.c_str(), &system) != 0 || system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC)
+    return false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::fdatasync(fd);  // dirty pages would stay
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+  return true;
+}
+
+// "Text042.txt" and the bytes "text 42".
+BundleFormat::AssetSource NumberedText(int index) {
+  char name[32];
+  char text[32];
+  std::snprintf(name, sizeof name, "Text%03d.txt", index);
+  const int length = std::snprintf(text, sizeof text, "text %d", index);
+  return {name, AssetType::TextAsset, std::vector<std::uint8_t>(text, text + length), {}};
+}
+
+TEST_F(AssetBundleTest, TablesDearerThanAHandOverAreReadOnTheWorker) {
+  std::vector<BundleFormat::AssetSource> many;
+  for (int i = 0; i < 200; ++i) many.push_back(NumberedText(i));  // a table of more than 4 KiB
+  const fs::path large = folder.out / "large-table";
+  WriteBytes(large, BundleFormat::WriteBundle(many));
+  const fs::path cold = folder.out / "not-in-memory";
+  WriteBytes(cold, BundleFormat::WriteBundle({NumberedText(199)}));
+  const bool dropped = DropFromCache(cold);
+
+  for (const fs::path& file : {large, cold}) {
+    SCOPED_TRACE(file.filename().string());
+    if (file == cold && !dropped) {
+      GTEST_LOG_(INFO) << "this file system keeps files in memory: no table waits for storage";
+      continue;
+    }
+    std::shared_ptr<AssetBundleCreateRequest> open;
+    {
+      WorkerHold hold;
+      open = AssetBundle::LoadFromFileAsync(file.string());
+      EXPECT_FALSE(open->IsDone());
+      EXPECT_EQ(open->progress(), 0.0f);
+      EXPECT_EQ(open->assetBundle(), nullptr);
+    }
+    ASSERT_TRUE(WaitDone(open));
+    AssetBundle* bundle = open->assetBundle();
+    ASSERT_NE(bundle, nullptr);
+    auto load = bundle->LoadAssetAsync("Text199", AssetType::TextAsset);
+    ASSERT_TRUE(load->IsDone());
+    EXPECT_EQ(static_cast<TextAsset*>(load->asset())->text(), "text 199");
+    bundle->Unload(true);
+  }
 }
 
 }  // namespace

@@ -90,6 +90,13 @@ TEST_F(BundleReaderTest, BadFilesOpenAsNoBundleWithTheReason) {
     EXPECT_EQ(AssetBundle::LoadFromFile(path), nullptr) << c.name;
     EXPECT_TRUE(console.Contains("Failed to open the bundle '" + path + "': " + c.reason))
         << c.name << ": " << (console.Lines().empty() ? "no error" : console.Lines().back().text);
+    // The asynchronous open reads so small a table in the call, and writes the same error when taken.
+    console.Clear();
+    const auto request = AssetBundle::LoadFromFileAsync(path);
+    EXPECT_TRUE(console.Lines().empty()) << c.name;
+    EXPECT_TRUE(request->IsDone()) << c.name;
+    EXPECT_EQ(request->assetBundle(), nullptr) << c.name;
+    EXPECT_TRUE(console.Contains("Failed to open the bundle '" + path + "': " + c.reason)) << c.name;
   }
 }
 

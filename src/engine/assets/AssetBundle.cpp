@@ -10,6 +10,7 @@
 #include "engine/AsciiText.h"
 #include "engine/Console.h"
 #include "engine/GameObject.h"
+#include "engine/MainThreadWake.h"
 #include "engine/Scene.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
@@ -141,13 +142,25 @@ AssetBundle* AssetBundle::LoadFromMemory(const std::string& name, std::vector<st
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path,
                                                                          std::uint64_t offset) {
   auto shared = std::make_shared<AssetBundleCreateRequest::Shared>();
-  BackgroundWorker::Post([shared, path, offset] {
-    OpenedBundle opened = OpenBundleContent(path, offset);
+  auto finish = [shared, path](OpenedBundle opened) {
     if (!opened.content) opened.error = fmt::format("Failed to open the bundle '{}': {}", path, opened.error);
     std::lock_guard lock(shared->mutex);
     shared->result = std::move(opened);
     shared->done.store(true, std::memory_order_release);
-  });
+  };
+  // Mapping takes a few system calls. Reading the table may wait for storage or take long, so it goes to the
+  // worker unless it is cheaper than the hand-over; then the request is complete when it is returned, and
+  // the frame loop is told, as after a worker's job, so that its pollers take it between frames.
+  MappedFile::OpenResult mapped = MappedFile::Open(path, offset);
+  if (!mapped.file || ReadsCheaply(*mapped.file)) {
+    finish(mapped.file ? ReadBundleContent(path, std::move(mapped.file))
+                       : OpenedBundle{nullptr, std::move(mapped.error)});
+    MainThreadWake::Post();
+  } else {
+    BackgroundWorker::Post([finish, path, file = std::move(mapped.file)]() mutable {
+      finish(ReadBundleContent(path, std::move(file)));
+    });
+  }
   return std::make_shared<AssetBundleCreateRequest>(std::move(shared));
 }
 

@@ -3,10 +3,12 @@
 // from a byte offset (the leading bytes a protected bundle carries), from which assets are loaded by name and
 // type.
 //
-// Opening: LoadFromFile maps the file and checks its table of contents at once; LoadFromFileAsync does the
-// same on the background worker and hands the bundle over when the request is polled on the main thread. A
-// file that is not a valid bundle (missing, wrong magic or version, truncated table, slices outside the
-// file) opens as no bundle and writes "Failed to open the bundle '<path>': <reason>" to the error channel.
+// Opening: LoadFromFile maps the file and checks its table of contents at once. LoadFromFileAsync maps the
+// file in the call; a table of at most 4 KiB (about a hundred assets) whose pages are in memory already is
+// checked there too and the request is complete when returned, any other is read on the background worker.
+// Either way the bundle is handed over (or the open error written) when the request is polled. A file that
+// is not a valid bundle (missing, wrong magic or version, truncated table, slices outside the file) opens
+// as no bundle and writes "Failed to open the bundle '<path>': <reason>" to the error channel.
 //
 // Names: an asset is stored as "<Name>.<ext>" and found by that name or by "<Name>" alone, ignoring ASCII
 // case (the full name is tried first; then the first asset, in table order, whose name without extension

@@ -1,5 +1,7 @@
 #include "engine/assets/BundleContent.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 OpenedBundle OpenBundleContent(const std::string& path, std::uint64_t offset) {
@@ -16,6 +18,15 @@ OpenedBundle ReadBundleContent(const std::string& path, std::shared_ptr<const Ma
   content->file = std::move(bytes);
   content->toc = std::move(*parsed.toc);
   return {std::move(content), {}};
+}
+
+bool ReadsCheaply(const MappedFile& bytes) {
+  constexpr std::size_t kCheapEnd = BundleFormat::kHeaderSize + 4 * 1024;  // a table of about 100 assets
+  // One look at the pages that a cheap table would span; the header is read only when it is in memory.
+  const std::size_t resident = bytes.ResidentPrefix(kCheapEnd);
+  if (resident < std::min(bytes.Bytes().size(), BundleFormat::kHeaderSize)) return false;
+  const std::size_t end = BundleFormat::TableEnd(bytes.Bytes());
+  return end <= kCheapEnd && end <= resident;
 }
 
 namespace {

@@ -36,6 +36,9 @@ struct OpenedBundle {
 OpenedBundle OpenBundleContent(const std::string& path, std::uint64_t offset);
 // The same over bytes at hand; `path` names the bundle in messages. Any thread.
 OpenedBundle ReadBundleContent(const std::string& path, std::shared_ptr<const MappedFile> bytes);
+// Whether ReadBundleContent costs no more than a hand-over to another thread: the header and table are in
+// memory already (no wait for storage) and the table is small (about a hundred assets). Any thread.
+bool ReadsCheaply(const MappedFile& bytes);
 
 // Which object of a bundle: a main asset (sub < 0) or one of its sub-assets.
 struct AssetSlot {

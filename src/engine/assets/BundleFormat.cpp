@@ -112,6 +112,14 @@ ParseResult ParseToc(std::span<const std::uint8_t> bytes) {
   return ParseResult{std::move(toc), {}};
 }
 
+std::size_t TableEnd(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kHeaderSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+    return std::min(bytes.size(), kHeaderSize);
+  // The table's size follows the magic, the version and the asset count.
+  const std::uint64_t tocSize = ByteIO::ByteReader(bytes.subspan(kMagic.size() + 8, 8)).U64();
+  return static_cast<std::size_t>(kHeaderSize + std::min<std::uint64_t>(tocSize, bytes.size() - kHeaderSize));
+}
+
 std::vector<std::uint8_t> WriteBundle(const std::vector<AssetSource>& assets) {
   ByteIO::ByteWriter toc;
   ByteIO::ByteWriter data;

@@ -49,6 +49,9 @@ struct ParseResult {
 
 // `bytes` is the bundle without its leading bytes.
 ParseResult ParseToc(std::span<const std::uint8_t> bytes);
+// How many leading bytes ParseToc reads: the header and the table it declares, or the header alone when that
+// is not a bundle's (never more than the bytes). Reads the header only.
+std::size_t TableEnd(std::span<const std::uint8_t> bytes);
 
 // Only a texture may carry sub-assets, and only sprites.
 bool IsValidSubAsset(AssetType owner, AssetType sub);

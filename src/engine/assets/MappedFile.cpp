@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -53,6 +54,28 @@ std::shared_ptr<const MappedFile> MappedFile::FromBytes(std::vector<std::uint8_t
   file->m_data = file->m_bytes.data();
   file->m_size = file->m_bytes.size();
   return file;
+}
+
+std::size_t MappedFile::ResidentPrefix(std::size_t limit) const {
+  const std::size_t wanted = std::min(m_size, limit);
+  if (m_mapping == nullptr) return wanted;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto lead = static_cast<std::size_t>(m_data - static_cast<const std::uint8_t*>(m_mapping));
+  const std::size_t end = lead + wanted;
+  unsigned char states[64];  // one per page, bit 0 set when the page is in memory
+  const std::size_t stride = sizeof states * page;
+  for (std::size_t at = 0; at < end; at += stride) {
+    const std::size_t length = std::min(end - at, stride);
+    if (::mincore(static_cast<std::uint8_t*>(m_mapping) + at, length, states) != 0) return 0;
+    const std::size_t count = (length + page - 1) / page;
+    const auto missing =
+        std::find_if(states, states + count, [](unsigned char state) { return (state & 1) == 0; });
+    if (missing != states + count) {
+      const std::size_t residentEnd = at + static_cast<std::size_t>(missing - states) * page;
+      return residentEnd > lead ? residentEnd - lead : 0;
+    }
+  }
+  return wanted;
 }
 
 MappedFile::~MappedFile() {

@@ -28,6 +28,9 @@ class MappedFile {
 
   // The bytes from the offset to the end of the file.
   std::span<const std::uint8_t> Bytes() const { return {m_data, m_size}; }
+  // How many of the first `limit` bytes are in memory already, counted from the start up to the first page
+  // that is not: reading them waits for no storage. Bytes held in memory (FromBytes) always are.
+  std::size_t ResidentPrefix(std::size_t limit) const;
 
  private:
   MappedFile() = default;
