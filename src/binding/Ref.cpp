@@ -4,6 +4,7 @@
 #include <string>
 
 #include "binding/detail/Objects.h"
+#include "binding/detail/Thunk.h"
 #include "engine/Errors.h"
 
 namespace Binding {
@@ -91,6 +92,20 @@ void ThrowCallError(lua_State* L) {
     message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
   }
   throw LuaError(std::move(message), std::move(traceback));
+}
+
+int RunCallLoop(lua_State* L) {
+  // A failing call raises through this frame: nothing here has a destructor.
+  auto& loop = *static_cast<CallLoop*>(lua_touserdata(L, 1));
+  for (;;) {
+    lua_pushvalue(L, 2);
+    CallArguments call = RefAccess::Arguments(L);
+    bool more = false;
+    const Outcome outcome = Guarded(L, [&] { more = loop.step(loop.next, call); });
+    if (outcome != Outcome::Ok) return Raise(L, outcome);
+    if (!more) return 0;
+    lua_call(L, RefAccess::Count(call), 0);
+  }
 }
 
 int GetTableField(lua_State* L) {

@@ -115,6 +115,20 @@ class LuaTable : public LuaRef {
   void SetWith(PushKey pushKey, const T& value) const;
 };
 
+// One call's arguments, for LuaFunction::CallEach.
+class CallArguments {
+ public:
+  // Pushes the arguments of this call, converted by Convert as Call converts them; call it once.
+  template <class... A>
+  void operator()(const A&... args);
+
+ private:
+  friend struct Detail::RefAccess;
+  explicit CallArguments(lua_State* L) : m_L(L) {}
+  lua_State* m_L;
+  int m_count = 0;
+};
+
 class LuaFunction : public LuaRef {
  public:
   LuaFunction() = default;
@@ -123,6 +137,14 @@ class LuaFunction : public LuaRef {
   // Pass a pointer to hand a host object over by reference, a value to hand over a copy.
   template <class R = void, class... A>
   R Call(const A&... args) const;
+
+  // Calls the function once for each set of arguments `next` gives, under one protected call instead of
+  // one each (results are dropped): next(CallArguments& call) returns false when there are no more, or
+  // gives them with call(args...) and returns true. `next` runs between the calls, so it sees what each
+  // did. The first error ends the run and is thrown as from Call; one thrown by `next` is thrown as a
+  // LuaError with its message.
+  template <class Next>
+  void CallEach(Next&& next) const;
 
   // Equal for two references to the same function (while either exists).
   const void* Identity() const { return m_identity; }
@@ -140,7 +162,16 @@ namespace Detail {
 struct RefAccess {
   static LuaTable Table(lua_State* L, int idx);
   static LuaFunction Function(lua_State* L, int idx);
+  static CallArguments Arguments(lua_State* L) { return CallArguments(L); }
+  static int Count(const CallArguments& arguments) { return arguments.m_count; }
 };
+
+// What LuaFunction::CallEach runs under lua_pcall: (loop, function).
+struct CallLoop {
+  bool (*step)(void* next, CallArguments& call);
+  void* next;
+};
+int RunCallLoop(lua_State* L);
 }  // namespace Detail
 
 template <class T, class PushKey>
@@ -201,6 +232,28 @@ R LuaFunction::Call(const A&... args) const {
   constexpr int results = std::is_void_v<R> ? 0 : 1;
   if (lua_pcall(L, static_cast<int>(sizeof...(A)), results, base + 1) != LUA_OK) Detail::ThrowCallError(L);
   if constexpr (!std::is_void_v<R>) return Detail::ReadValue<R>(L, -1, "result");
+}
+
+template <class... A>
+void CallArguments::operator()(const A&... args) {
+  (Convert<Detail::PushAs<A>>::Push(m_L, args), ...);
+  m_count = static_cast<int>(sizeof...(A));
+}
+
+template <class Next>
+void LuaFunction::CallEach(Next&& next) const {
+  lua_State* L = Checked();
+  const int base = lua_gettop(L);
+  Detail::StackRestore restore(L, base);
+  using Step = std::remove_reference_t<Next>;
+  Detail::CallLoop loop{
+      [](void* step, CallArguments& call) -> bool { return (*static_cast<Step*>(step))(call); },
+      const_cast<void*>(static_cast<const void*>(&next))};
+  lua_pushcfunction(L, &Detail::MessageHandler);
+  lua_pushcfunction(L, &Detail::RunCallLoop);
+  lua_pushlightuserdata(L, &loop);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
+  if (lua_pcall(L, 2, 0, base + 1) != LUA_OK) Detail::ThrowCallError(L);
 }
 
 }  // namespace Binding

@@ -246,15 +246,16 @@ void NetManager::OnUpdate() {
   // The buffers over the frames live in blocks of a few hundred, each holding the slabs its frames lie in;
   // every buffer handed to a script keeps its block alive, and only the block is finalised, not each buffer.
   // Only this thread adds to `drain` (a script's AddSocketMessage) or empties it (OnDestroy), so taking from
-  // it needs no lock; a script may add to it during the call, so nothing refers into it across one.
+  // it needs no lock; a script may add to it during the call, so nothing refers into it across one. The
+  // calls share one protected call.
   std::shared_ptr<FrameViews> views;
   std::optional<Binding::SharedBlock> block;
-  while (drain.delivered < drain.messages.size()) {
+  entry->CallEach([&](Binding::CallArguments& call) {
+    if (drain.delivered >= drain.messages.size()) return false;
     const Network::QueuedMessage message = drain.messages[drain.delivered++];
     if (message.slab == nullptr) {
-      const std::shared_ptr<ByteBuffer> buffer = std::move(drain.buffers[message.offset]);
-      entry->Call(message.key, buffer);
-      continue;
+      call(message.key, std::exchange(drain.buffers[message.offset], nullptr));
+      return true;
     }
     if (!views || views->views.size() == kFramesPerBlock) {
       block.reset();
@@ -266,8 +267,9 @@ void NetManager::OnUpdate() {
     ByteBuffer& view = views->views.emplace_back(
         std::span<std::uint8_t>(message.slab->Bytes() + message.offset, message.length), nullptr);
     view.SetPosition(2);
-    entry->Call(message.key, block->Share(&view));
-  }
+    call(message.key, block->Share(&view));
+    return true;
+  });
 }
 
 // A block is used again once the scripts hold none of its buffers, which the collector tells only some

@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,57 @@ TEST(LuaCallbackTest, CallbacksRefuseToRunAfterTheStateClosed) {
     action();
   }
   EXPECT_THROW(action(), Engine::InvalidOperationError);
+}
+
+// One protected run of many calls: each set of arguments in order, `next` seeing what the calls before did;
+// the first error ends the run, as a LuaError with its traceback, and what ran stays done.
+TEST(LuaFunctionTest, CallEachRunsEveryArgumentSetUntilTheFirstError) {
+  Binding::LuaState lua;
+  lua.Run(R"(
+    seen = {}
+    function record(key, text)
+      if key == 3 then error('no ' .. key) end
+      seen[#seen + 1] = key .. text
+    end
+  )",
+          "=test");
+  const auto record = lua.GetGlobal<Binding::LuaFunction>("record");
+  const int top = lua_gettop(lua.Raw());
+  std::vector<int> countsSeen;
+  int key = 0;
+  const auto upTo = [&](int last) {
+    return [&, last](Binding::CallArguments& call) {
+      countsSeen.push_back(lua.Run<int>("return #seen", "=count"));
+      if (key == last) return false;
+      ++key;
+      call(key, std::string(key, '!'));
+      return true;
+    };
+  };
+  record.CallEach(upTo(2));
+  EXPECT_EQ(countsSeen, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(lua.Run<std::string>("return table.concat(seen, ',')", "=seen"), "1!,2!!");
+
+  const auto errorOf = [&](const auto& next) {
+    try {
+      record.CallEach(next);
+    } catch (const Binding::LuaError& error) {
+      return error;
+    }
+    ADD_FAILURE() << "no error";
+    return Binding::LuaError("", "");
+  };
+  const Binding::LuaError scriptError = errorOf(upTo(5));
+  EXPECT_EQ(scriptError.Message(), "test:4: no 3");
+  EXPECT_NE(scriptError.Traceback().find("in function 'record'"), std::string::npos)
+      << scriptError.Traceback();
+  EXPECT_EQ(key, 3);
+  EXPECT_EQ(lua.Run<std::string>("return table.concat(seen, ',')", "=seen"), "1!,2!!");
+  // A host error in `next` ends the run the same way.
+  EXPECT_EQ(
+      errorOf([](Binding::CallArguments&) -> bool { throw Engine::ArgumentError("no more keys"); }).Message(),
+      "no more keys");
+  EXPECT_EQ(lua_gettop(lua.Raw()), top);
 }
 
 }  // namespace
