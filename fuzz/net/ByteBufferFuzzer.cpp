@@ -1,6 +1,9 @@
-// Reads arbitrary bytes through every read operation of ByteBuffer. The first byte says how many of the
-// following bytes are operations; the rest is the received frame. Reading outside the frame must throw the
-// out-of-range error and nothing else; every value read must come back unchanged when written and re-read.
+// Reads arbitrary bytes through every read operation of ByteBuffer, with writes at the cursor in between that
+// may grow it. The first byte says how many of the following bytes are operations; the rest is the received
+// frame. An access outside the array must throw the out-of-range error and nothing else; every value read
+// must come back unchanged when written and re-read; a write reads back where it went, and the whole array
+// (Length bytes) looks the same in a copy.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -29,7 +32,7 @@ void CheckRoundTrip(Write write, Read read) {
 }
 
 void RunOperation(ByteBuffer& buffer, std::uint8_t op) {
-  switch (op % 14) {
+  switch (op % 16) {
     case 0:
       buffer.ReadByte();
       break;
@@ -90,6 +93,22 @@ void RunOperation(ByteBuffer& buffer, std::uint8_t op) {
     case 12:
       buffer.ToArray();
       break;
+    case 13: {
+      const std::int32_t at = buffer.Position();
+      const auto value = static_cast<std::int32_t>(op * 0x01010101u);
+      buffer.WriteInt32(value);
+      buffer.SetPosition(at);
+      Check(buffer.ReadInt32() == value);
+      break;
+    }
+    case 14: {
+      const ByteBuffer copy(buffer);
+      const auto bytes = buffer.rawBuffer();
+      const auto copied = copy.rawBuffer();
+      Check(bytes.size() == static_cast<std::size_t>(buffer.Length()) && copy.Length() == buffer.Length());
+      Check(std::equal(bytes.begin(), bytes.end(), copied.begin(), copied.end()));
+      break;
+    }
     default:
       buffer.SetPosition(buffer.Position() + 7);
       break;

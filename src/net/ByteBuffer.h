@@ -104,9 +104,10 @@ class ByteBuffer {
     return {written.begin(), written.end()};
   }
 
-  std::uint8_t ReadByte() { return m_bytes[Take(1, "ReadByte")]; }
+  // Take first, then the array: a read in the zero tail not yet made moves it.
+  std::uint8_t ReadByte() { return Get<std::uint8_t>(Take(1, "ReadByte")); }
   std::uint8_t ReadUInt8() { return ReadByte(); }
-  std::int8_t ReadInt8() { return static_cast<std::int8_t>(m_bytes[Take(1, "ReadInt8")]); }
+  std::int8_t ReadInt8() { return static_cast<std::int8_t>(Get<std::uint8_t>(Take(1, "ReadInt8"))); }
   std::uint16_t ReadUShort() { return Get<std::uint16_t>(Take(2, "ReadUShort")); }
   std::uint16_t ReadUInt16() { return ReadUShort(); }
   std::int16_t ReadShort() { return static_cast<std::int16_t>(Get<std::uint16_t>(Take(2, "ReadShort"))); }
@@ -126,7 +127,7 @@ class ByteBuffer {
   }
   // Stops without error at the end of the array after the first byte; bits beyond 32 are dropped.
   std::int32_t ReadVarInt() {
-    std::uint32_t byte = m_bytes[Take(1, "ReadVarInt")];
+    const std::uint32_t byte = Get<std::uint8_t>(Take(1, "ReadVarInt"));
     if ((byte & 0x80) == 0) return static_cast<std::int32_t>(byte);
     return ReadVarIntRest(byte & 0x7F);
   }

@@ -345,6 +345,13 @@ TEST(ByteBufferTest, GrownArrayKeepsItsLengthAndZeroTail) {
   ones.SetPosition(124);
   EXPECT_EQ(ones.ReadVarInt(), 0x0FFFFFFF);
   EXPECT_EQ(ones.Position(), 129);
+  // Single bytes read further into the tail, each making more of it.
+  ones.SetPosition(300);
+  EXPECT_EQ(ones.ReadVarInt(), 0);
+  ones.SetPosition(600);
+  EXPECT_EQ(ones.ReadInt8(), 0);
+  ones.SetPosition(1056);  // the last byte of the 1057
+  EXPECT_EQ(ones.ReadByte(), 0);
 
   // The written bytes in place: what a send copies.
   ByteBuffer message;
