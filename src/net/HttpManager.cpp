@@ -35,6 +35,10 @@ Engine::Routine HttpManager::Fetch(Engine::Handle<HttpManager> self, std::string
   const std::shared_ptr<Engine::WebRequest> request = kind == Kind::Text
                                                           ? Engine::WebRequest::Get(url, timeout)
                                                           : Engine::WebRequest::GetTexture(url, timeout);
+  // A transfer may end before the first wait on it: the function is still called in a later frame, never
+  // inside the call that started the fetch, before the script has gone on (a second function for the
+  // address would then be taken too).
+  co_await Engine::NextFrame{};
   co_await request;
   HttpManager* manager = self.Get();
   if (manager == nullptr) co_return;

@@ -7,10 +7,11 @@
 //
 // One function per address: the first function registered for an address keeps it until a fetch of that
 // address ends; a function handed over while one is registered is dropped, yet its fetch still runs. When a
-// fetch ends and a function is registered for its address, the entry is taken out and the function is
-// called with one argument: the error text when the request failed (an HTTP status of 400 or more, a
-// network error, a time-out: the texts of engine/net/WebRequest.h), otherwise the body as text or the
-// decoded texture (an engine texture, owned by the engine). Without an entry the result is dropped. Two
+// fetch ends (seen in a frame after the one that started it, never inside the starting call) and a
+// function is registered for its address, the entry is taken out and the function is called with one
+// argument: the error text when the request failed (an HTTP status of 400 or more, a network error, a
+// time-out: the texts of engine/net/WebRequest.h), otherwise the body as text or the decoded texture (an
+// engine texture, owned by the engine). Without an entry the result is dropped. Two
 // fetches of one address may run at once: the first to end calls the function, the second ends silently.
 // The function's results are ignored; an error it raises ends that fetch's routine and reaches the error
 // channel, and the address is free again (its entry was taken out before the call).

@@ -89,6 +89,7 @@ TEST_F(HttpManagerTest, TheFirstFunctionKeepsTheAddressUntilAFetchOfItEnds) {
     http:StartGetHttpData(hello, Recorder("second"))
     started = http:HttpGetData(hello)
   )lua");
+  EXPECT_EQ(Calls(), "");  // not inside the calls, however fast the loopback answers
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Calls(), "first:hello");
   EXPECT_EQ(ServedPaths(3), (std::vector<std::string>(3, "/hello.txt")));
