@@ -102,6 +102,7 @@ class DownloadRun {
         std::make_unique<DownloadRequest>(m_host.dUrl + bundle.name, LengthRule{bundle.size, {}});
   }
   void FillWindow(std::deque<BundleInFlight>& window);
+  static void StartFrontClock(std::deque<BundleInFlight>& window);
   void PollWindow(std::deque<BundleInFlight>& window, Md5Worker& worker);
   Turn TakeFront(BundleInFlight& front);
   Turn Retry(BundleInFlight& bundle);
@@ -245,6 +246,10 @@ void DownloadRun::FillWindow(std::deque<BundleInFlight>& window) {
     held += size;
     ++m_next;
   }
+  StartFrontClock(window);
+}
+
+void DownloadRun::StartFrontClock(std::deque<BundleInFlight>& window) {
   if (!window.empty() && !window.front().clockStarted) {
     window.front().request->StartClock();
     window.front().clockStarted = true;
@@ -333,9 +338,10 @@ Engine::Routine DownloadRun::DownloadInOrder(bool& failed) {
     while (!window.empty() && (turn = TakeFront(window.front())) == Turn::Staged) {
       recorded.push_back(window.front().name);
       window.pop_front();
-      FillWindow(window);
-      PollWindow(window, worker);
+      StartFrontClock(window);
     }
+    // Saved before the window is refilled, so that a kill at any moment costs at most the requests the
+    // window holds: those recorded since the last save were among them.
     if (!recorded.empty()) SaveProgressList(recorded);
     if (turn == Turn::Failed) {
       failed = true;
@@ -345,7 +351,8 @@ Engine::Routine DownloadRun::DownloadInOrder(bool& failed) {
     for (const BundleInFlight& bundle : window)
       inFlight += bundle.bytes ? bundle.size : bundle.request->ReceivedSize();
     ShowProgress(m_stagedBytes + inFlight);
-    if (window.empty()) break;
+    // After a recording, the refilled window is looked at in the same frame: its bundles may be done.
+    if (!recorded.empty()) continue;
     // The next frame, or sooner when a bundle's transfer ends or the front's checksum is done.
     co_await Engine::NextFrameOr{[&window] {
       const BundleInFlight& front = window.front();

@@ -16,7 +16,8 @@
 //            checksum; a bundle that fails either is fetched once more, then the run fails; a good bundle
 //            is staged (update/ResStaging.h), both off the main thread, then, in list order, logged
 //            ("WriteAllBytes:" + path) and recorded in the progress list, which is saved whole before the
-//            first request and then has the records of every frame that recorded any appended to it
+//            first request and then has the records of every frame that recorded any appended to it,
+//            before any further request is issued, so a kill costs at most the requests in flight
 //   commit   once every bundle is staged: the manifest, the list and the staged bundles move into the
 //            external folder together (ResStaging::Commit), and the bundle manager takes the new list
 // The task reports no outcome and raises nothing for ordinary failures: a stalled or failed manifest or list

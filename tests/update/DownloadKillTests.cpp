@@ -130,7 +130,9 @@ TEST_F(DownloadKillTest, EveryKillLeavesOneWholeVersionAndCostsOnlyTheBundlesInF
     const bool duringInstall = round % 4 == 3;
     const char event = duringInstall ? 'c' : 'b';
     const int count = duringInstall ? 1 : 1 + static_cast<int>(random() % 4);
-    const int delay = static_cast<int>(random() % (duringInstall ? 400 : 3000));
+    // In every third round the kill follows the staging at once, while the frame may not have recorded it.
+    const int delay =
+        !duringInstall && round % 3 == 0 ? 0 : static_cast<int>(random() % (duringInstall ? 400 : 3000));
     SCOPED_TRACE(testing::Message() << "round " << round << ": after " << event << " #" << count << " and "
                                     << delay << " us");
     const Run run = RunChild(event, count, delay);
