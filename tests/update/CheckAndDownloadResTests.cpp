@@ -165,18 +165,16 @@ TEST_F(CheckAndDownloadResTest, DownloadsWhatChangedAndReportsItInListOrder) {
 // whole; when the first comes, it and all the others are staged in that one frame, in list order.
 TEST_F(CheckAndDownloadResTest, BundlesAlreadyCompleteWhenTheirTurnComesAreTakenInTheSameFrame) {
   std::vector<Bundle> bundles;
-  for (int i = 1; i <= 5; ++i) bundles.push_back({"b" + std::to_string(i) + ".abd", 300, 2});
+  for (int i = 1; i <= 5; ++i) bundles.push_back({"b" + std::to_string(i) + ".abd", 2048, 2});
   Serve(bundles);
   Fault("/res/Linux/b1.abd:delay=1500,times=1");
 
   const auto task = Start();
-  std::set<std::string> answered;
-  ASSERT_TRUE(FramesUntil([&] {
-    for (const auto& request : server.TakeRequests())
-      if (request.complete) answered.insert(request.path);
-    return answered.size() == 6;  // the manifest, the list and b2 to b5
-  }));
-  Frames(3);  // their checksums are done by now
+  // The bar counts the bytes of every request: at 8 of 10 KB, b2 to b5 have come whole, and the next frame
+  // hands them to the checksum thread, ahead of b1, whose digest is then the last to be done.
+  ASSERT_TRUE(FramesUntil([&] { return !host.progress.empty() && host.progress.back() >= 0.8f; }));
+  Frame(0.0);
+  ASSERT_EQ(host.progress.back(), 0.8f) << "b1 came before the others were taken";
   ASSERT_TRUE(LogLinesStartingWith("WriteAllBytes:").empty());
   ASSERT_TRUE(FramesUntil([&] { return !LogLinesStartingWith("WriteAllBytes:").empty(); }));
   std::vector<std::string> written;
@@ -232,8 +230,7 @@ TEST_P(ResumeTest, AStalledBundleEndsTheRunAndTheNextRunGoesOnAfterTheLastOneRec
       [&] { return server.Faults().empty() && LogLinesStartingWith("WriteAllBytes:").size() == 2; }));
   Frames(3);
   EXPECT_FALSE(first.IsDone());
-  clock->Advance(4.1);
-  ASSERT_TRUE(RunToEnd(first));
+  ASSERT_TRUE(RunThroughStall(first));
 
   auto files = ExternalFiles();
   EXPECT_EQ(files.size(), 3u);
@@ -292,9 +289,10 @@ TEST_F(CheckAndDownloadResTest, AManifestOrListThatCannotBeFetchedChangesNothing
       ASSERT_TRUE(FramesUntil([&] { return server.Faults().empty(); }));
       Frames(5);
       EXPECT_FALSE(task.IsDone());
-      clock->Advance(4.1);
+      ASSERT_TRUE(RunThroughStall(task));
+    } else {
+      ASSERT_TRUE(RunToEnd(task));
     }
-    ASSERT_TRUE(RunToEnd(task));
 
     EXPECT_EQ(ExternalFiles(), before);
     EXPECT_TRUE(host.tips.empty());
@@ -519,8 +517,7 @@ TEST_F(CheckAndDownloadResTest, TheBytesInFlightAreBoundedByTheWindow) {
     return server.Faults().empty() && answered == ahead;
   }));
   Frames(10);
-  clock->Advance(4.1);
-  ASSERT_TRUE(RunToEnd(task));
+  ASSERT_TRUE(RunThroughStall(task));
   // b1 is recorded when the client gives it up; nothing after b3 was asked for.
   EXPECT_EQ(BundlesServed(AppConst::ResVersion, {"b1.abd"}), std::set<std::string>{"b1.abd"});
 }
@@ -558,7 +555,9 @@ TEST_F(CheckAndDownloadResTest, ABundleOfAnotherLengthOrChecksumIsFetchedOnceMor
     for (int i = 0; i < 2; ++i) EXPECT_NE(errors[i].find(c.error), std::string::npos) << errors[i];
     EXPECT_EQ(errors[2], "Download of assetbundle b2.abd failed twice, the update stops");
     std::size_t b2Requests = 0;
-    for (const auto& request : Served(4))
+    // All five (the manifest, the list, b1 and b2 twice): the server records an answer when it has
+    // ended, which may be after the client has read it.
+    for (const auto& request : Served(5))
       if (request.path == "/res/Linux/b2.abd") ++b2Requests;
     EXPECT_EQ(b2Requests, 2u);
     EXPECT_EQ(ExternalFiles().size(), 3u);  // the old manifest and list, the progress list

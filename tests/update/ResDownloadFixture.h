@@ -123,20 +123,25 @@ class ResDownloadTest : public TestSupport::CoreTest, protected EngineNetTesting
     return Engine::Routines::Start(HarlGame::CheckAndDownloadRes(host, window));
   }
 
-  // Runs frames (the clock standing still) until `done` holds; false when it did not within 10 s.
-  bool FramesUntil(const std::function<bool()>& done) {
+  // Runs frames until `done` holds, the clock moving `secondsPerFrame` in each (standing still by
+  // default); false when it did not hold within 10 s.
+  bool FramesUntil(const std::function<bool()>& done, double secondsPerFrame = 0.0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      Frame(0.0);
+      Frame(secondsPerFrame);
       ++framesRun;
       std::this_thread::yield();
     }
     return true;
   }
-  bool RunToEnd(const Engine::RoutineHandle& task) {
-    return FramesUntil([&] { return task.IsDone(); });
+  bool RunToEnd(const Engine::RoutineHandle& task, double secondsPerFrame = 0.0) {
+    return FramesUntil([&] { return task.IsDone(); }, secondsPerFrame);
   }
+  // Runs a task whose request the server has stalled to its end, the clock moving half a second a frame:
+  // the request is given up 4 s after the last bytes the client took, whenever they came, so the test
+  // need not know when the bytes sent before the stall were taken.
+  bool RunThroughStall(const Engine::RoutineHandle& task) { return RunToEnd(task, 0.5); }
 
   // Paths (without the query) of the requests the server answered, waiting for at least `count`.
   std::vector<std::string> ServedPaths(std::size_t count = 0) {
