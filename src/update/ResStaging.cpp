@@ -93,19 +93,30 @@ bool FinishCommit(const std::vector<std::string>& names, std::string& error) {
   return MoveStaged(names, error);
 }
 
-// The files of the external folder that the commit keeps: all but the moved names and the progress list.
-// Empty when one of them cannot be linked (not a file).
-std::optional<std::vector<std::string>> FilesThatStay(const std::set<std::string>& moved) {
-  std::vector<std::string> stay;
+// What the external folder holds besides the moved names and the progress list: the files that stay, or
+// none when one of them cannot be linked (not a file). Also finds a folder standing where a moved name
+// goes, which a rename cannot replace by a file (`blocked`). One listing of the folder.
+struct Staying {
+  std::optional<std::vector<std::string>> files;
+  std::string blocked;
+};
+Staying ListStaying(const std::set<std::string>& moved) {
+  Staying staying;
+  staying.files.emplace();
   std::error_code ec;
   for (fs::directory_iterator it(ResInstall::ExternalFolder(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (moved.contains(name) || name == AssetBundleManager::kAssetbundleMD5TempFileName) continue;
-    if (!it->is_regular_file(ec)) return std::nullopt;
-    stay.push_back(name);
+    if (moved.contains(name)) {
+      std::error_code typeError;
+      if (it->is_directory(typeError)) staying.blocked = ResInstall::ExternalFolder() + name;
+    } else if (name != AssetBundleManager::kAssetbundleMD5TempFileName) {
+      std::error_code typeError;
+      if (!it->is_regular_file(typeError)) staying.files.reset();
+      if (staying.files) staying.files->push_back(name);
+    }
   }
-  if (ec && ec != std::errc::no_such_file_or_directory) return std::nullopt;
-  return stay;
+  if (ec && ec != std::errc::no_such_file_or_directory) staying.files.reset();
+  return staying;
 }
 
 // Makes the staging folder the whole new version (only the moved names, plus links to the files that
@@ -174,24 +185,19 @@ bool IsStaged(const std::string& name, std::int64_t size) {
 }
 
 bool Commit(const std::vector<std::string>& names, std::string& error) {
-  // A rename cannot put a file where a folder stands: find that before the record decides the new version,
-  // so the old one stays whole.
-  const std::string external = ResInstall::ExternalFolder();
-  for (const std::string& name : names) {
-    std::error_code ec;
-    if (fs::is_directory(external + name, ec)) {
-      error = fmt::format("a folder stands where {0} goes", external + name);
-      return false;
-    }
-  }
   const std::set<std::string> moved(names.begin(), names.end());
-  const auto stay = FilesThatStay(moved);
+  const Staying staying = ListStaying(moved);
+  // Found before the record decides the new version, so the old one stays whole.
+  if (!staying.blocked.empty()) {
+    error = fmt::format("a folder stands where {0} goes", staying.blocked);
+    return false;
+  }
   AssetBundleMD5Infos record;
   for (const std::string& name : names) record.AddAssetBundleMD5(name, "", 0);
   if (!ResInstall::InstallChecksumList(CommitRecordPath(), record, error)) return false;
   // An exchange that cannot be made falls back on moving the files one by one, from wherever it stopped.
   std::string exchangeError;
-  if (stay && stay->size() < names.size() && Exchange(moved, *stay, exchangeError))
+  if (staying.files && staying.files->size() < names.size() && Exchange(moved, *staying.files, exchangeError))
     return MoveStaged(names, error);
   return FinishCommit(names, error);
 }
