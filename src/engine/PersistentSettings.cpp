@@ -165,8 +165,12 @@ class Store {
   }
 
   static std::optional<Failure> ReadAll(sqlite3* db, std::map<std::string, Value, std::less<>>& values) {
+    // A write-ahead log synced only at its checkpoints: a commit costs no flush, and a crash or power loss
+    // can lose the last commits but never leaves a torn store.
     if (sqlite3_exec(
-            db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)",
+            db,
+            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+            "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)",
             nullptr, nullptr, nullptr) != SQLITE_OK) {
       return FailureOf(db);
     }

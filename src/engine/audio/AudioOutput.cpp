@@ -17,6 +17,9 @@ namespace Engine {
 namespace {
 
 struct OutputState {
+  bool open = false;
+  // None opens its loopback device with the first voice: until then the mix is silence, so only the
+  // rendered count advances, and a run that plays nothing never starts the audio library.
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   AudioOutputMode mode = AudioOutputMode::None;
@@ -91,15 +94,28 @@ void CloseDevice(OutputState& state) {
   state.device = nullptr;
 }
 
+// Opens the library's device for the state's mode and makes its context current.
+bool OpenMixer(OutputState& state, std::string& error) {
+  const bool opened =
+      state.mode == AudioOutputMode::Device ? OpenDevice(state, error) : OpenLoopback(state, error);
+  if (!opened) {
+    CloseDevice(state);
+    return false;
+  }
+  alcMakeContextCurrent(state.context);
+  alDistanceModel(AL_NONE);  // sources compute their own attenuation (AudioSource.h)
+  return true;
+}
+
 // One installation per process: the mix step after the late update, and a close on engine reset.
 void InstallFrameStep() {
   static const bool installed = [] {
     FrameLoop::InstallStage(
         FrameStage::Layout, "audio mix",
         [] {
-          if (!AudioOutput::IsOpen()) return;
-          AudioSource::UpdateAll();
           OutputState& state = State();
+          if (!state.open) return;
+          if (state.device != nullptr) AudioSource::UpdateAll();  // no voice exists before the device
           if (state.mode == AudioOutputMode::Device) return;
           state.owed += Time::unscaledDeltaTime() * state.configuration.sampleRate;
           const auto frames = static_cast<std::int64_t>(state.owed);
@@ -120,13 +136,7 @@ bool AudioOutput::Open(AudioOutputMode mode, const std::string& capturePath, std
   InstallFrameStep();
   state.mode = mode;
   state.capturePath = capturePath;
-  const bool opened = mode == AudioOutputMode::Device ? OpenDevice(state, error) : OpenLoopback(state, error);
-  if (!opened) {
-    CloseDevice(state);
-    return false;
-  }
-  alcMakeContextCurrent(state.context);
-  alDistanceModel(AL_NONE);  // sources compute their own attenuation (AudioSource.h)
+  if (mode != AudioOutputMode::None && !OpenMixer(state, error)) return false;
   if (mode == AudioOutputMode::Capture) {
     SF_INFO info{};
     info.samplerate = state.configuration.sampleRate;
@@ -141,11 +151,14 @@ bool AudioOutput::Open(AudioOutputMode mode, const std::string& capturePath, std
   }
   state.rendered = 0;
   state.owed = 0.0;
+  state.open = true;
   return true;
 }
 
 void AudioOutput::Close() {
   OutputState& state = State();
+  if (!state.open) return;
+  state.open = false;
   if (state.device == nullptr) return;
   AudioSource::ReleaseAllVoices();
   AudioInternal::ForgetBuffers();
@@ -155,7 +168,7 @@ void AudioOutput::Close() {
 }
 
 bool AudioOutput::IsOpen() {
-  return State().device != nullptr;
+  return State().open;
 }
 
 AudioOutputMode AudioOutput::Mode() {
@@ -163,14 +176,19 @@ AudioOutputMode AudioOutput::Mode() {
 }
 
 void AudioOutput::EnsureOpen() {
-  if (IsOpen()) return;
   std::string error;
-  Open(AudioOutputMode::None, {}, error);
+  if (!IsOpen()) Open(AudioOutputMode::None, {}, error);
+  OutputState& state = State();
+  if (state.open && state.device == nullptr) OpenMixer(state, error);
 }
 
 void AudioOutput::Render(std::int64_t frames) {
   OutputState& state = State();
-  if (state.device == nullptr || state.mode == AudioOutputMode::Device || frames <= 0) return;
+  if (!state.open || state.mode == AudioOutputMode::Device || frames <= 0) return;
+  if (state.device == nullptr) {  // None before its first voice: silence, nowhere to go
+    state.rendered += frames;
+    return;
+  }
   const int channels = Channels(state.configuration);
   constexpr std::int64_t kBlock = 4096;
   state.scratch.resize(static_cast<std::size_t>(kBlock * channels));

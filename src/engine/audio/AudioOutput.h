@@ -7,6 +7,7 @@
 //            complete, by Close()).
 // None and Capture render on the main thread through a loopback device, so a capture holds exactly the
 // frames' time whatever the wall clock did. The first source to play opens None when nothing is open.
+// None starts the library with its first voice: a run that plays nothing never opens a device.
 // Main thread only.
 #include <cstdint>
 #include <string>

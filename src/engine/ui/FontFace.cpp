@@ -4,9 +4,6 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/Errors.h"
 
 namespace Engine::UI {
@@ -29,7 +26,9 @@ float Pixels(FT_Pos value26_6) {
 }  // namespace
 
 struct FontFace::State {
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // FreeType reads the face from these
+  // FreeType reads the face from these; a face from a file maps the file instead and reads its pages
+  // only as glyphs need them (the default font is megabytes).
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   FT_Face face = nullptr;
   mutable int size = 0;
 };
@@ -57,11 +56,13 @@ std::shared_ptr<FontFace> FontFace::FromBytes(std::shared_ptr<const std::vector<
 }
 
 std::shared_ptr<FontFace> FontFace::FromFile(const std::string& path, int faceIndex) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ArgumentError("the font file " + path + " cannot be read");
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                           std::istreambuf_iterator<char>());
-  return FromBytes(std::move(bytes), faceIndex, path);
+  auto state = std::make_unique<State>();
+  const FT_Error error = FT_New_Face(Library(), path.c_str(), faceIndex, &state->face);
+  if (error == FT_Err_Cannot_Open_Resource) throw ArgumentError("the font file " + path + " cannot be read");
+  if (error != 0) {
+    throw ArgumentError("the font " + path + " cannot be opened (face " + std::to_string(faceIndex) + ")");
+  }
+  return std::shared_ptr<FontFace>(new FontFace(path, std::move(state)));
 }
 
 const char* FontFace::DefaultPath() {

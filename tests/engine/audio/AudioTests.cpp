@@ -206,4 +206,24 @@ TEST_F(AudioTest, WithoutOutputPlaybackStillAdvancesAndOneShotsEnd) {
   EXPECT_NEAR(Engine::AudioSettings::dspTime(), 44.0 / 30.0, 1e-3);
 }
 
+// The silent output the host opens keeps the game clock from its opening, before anything plays and after.
+TEST_F(AudioTest, ASilentOutputCountsItsTimeBeforeAndAfterTheFirstPlay) {
+  std::string error;
+  ASSERT_TRUE(AudioOutput::Open(AudioOutputMode::None, {}, error)) << error;
+  Frames(9);
+  EXPECT_NEAR(Engine::AudioSettings::dspTime(), 9.0 / 30.0, 1e-3);
+  AudioSource* source = Source({0, 0, 0});
+  source->SetClip(Tone(0.5, 0.5));
+  source->loop = true;
+  source->Play();
+  EXPECT_EQ(AudioOutput::Mode(), AudioOutputMode::None);
+  Frames(21);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_NEAR(source->time(), 0.2f, 0.03f);
+  EXPECT_NEAR(Engine::AudioSettings::dspTime(), 1.0, 1e-3);
+  AudioOutput::Close();
+  EXPECT_FALSE(AudioOutput::IsOpen());
+  EXPECT_FALSE(source->isPlaying());
+}
+
 }  // namespace

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/Errors.h"
+#include "engine/ui/FontFace.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
@@ -31,6 +39,56 @@ bool Degenerate(const TextGenerator& g, int q) {
   const std::size_t i = static_cast<std::size_t>(q) * 4;
   return v[i].position == v[i + 1].position && v[i].position == v[i + 2].position &&
          v[i].position == v[i + 3].position;
+}
+
+// A face opened from its file reads the same glyphs as one opened from the file's bytes, in a face of a
+// collection past the first too; a missing file and a file that is no font are refused with their reason.
+TEST(FontFaceTest, AFileFaceRendersAsItsBytesAndUnusableFilesAreRefused) {
+  using Engine::UI::FontFace;
+  const std::string path = FontFace::DefaultPath();
+  std::ifstream in(path, std::ios::binary);
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                           std::istreambuf_iterator<char>());
+  for (const int faceIndex : {0, 1}) {
+    SCOPED_TRACE(faceIndex);
+    const auto fromFile = FontFace::FromFile(path, faceIndex);
+    const auto fromBytes = FontFace::FromBytes(bytes, faceIndex);
+    EXPECT_EQ(fromFile->LineHeight(24), fromBytes->LineHeight(24));
+    for (const char32_t c : {U'A', U'g', U'登', U'录'}) {
+      const std::uint32_t glyph = fromFile->GlyphIndex(c);
+      ASSERT_NE(glyph, 0u);
+      ASSERT_EQ(glyph, fromBytes->GlyphIndex(c));
+      for (const bool bold : {false, true}) {
+        const auto a = fromFile->Render(glyph, 24, bold);
+        const auto b = fromBytes->Render(glyph, 24, bold);
+        EXPECT_EQ(a.coverage, b.coverage);
+        EXPECT_EQ(a.metrics.advance, b.metrics.advance);
+        EXPECT_EQ(a.metrics.bearingY, b.metrics.bearingY);
+      }
+    }
+  }
+  const auto folder = std::filesystem::temp_directory_path() / ("harl-font-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "notes.ttf") << "not a font";
+  const struct {
+    std::string path;
+    int faceIndex;
+    const char* reason;
+  } refused[] = {
+      {(folder / "missing.ttf").string(), 0, "cannot be read"},
+      {(folder / "notes.ttf").string(), 0, "cannot be opened (face 0)"},
+      {path, 7, "cannot be opened (face 7)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    try {
+      FontFace::FromFile(c.path, c.faceIndex);
+      ADD_FAILURE() << "opened";
+    } catch (const Engine::ArgumentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(TextGeneratorTest, OneQuadPerUtf16UnitOfTheDisplayedText) {
