@@ -149,9 +149,11 @@ class Store {
     sqlite3* db = nullptr;
     std::optional<Failure> failure;
     std::map<std::string, Value, std::less<>> values;
+    std::error_code ec;
+    const bool created = !std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0;
     if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
       sqlite3_busy_timeout(db, 2000);
-      failure = ReadAll(db, values);
+      failure = ReadAll(db, created, values);
     } else {
       failure = FailureOf(db);
     }
@@ -164,14 +166,18 @@ class Store {
     return std::nullopt;
   }
 
-  static std::optional<Failure> ReadAll(sqlite3* db, std::map<std::string, Value, std::less<>>& values) {
-    // A write-ahead log synced only at its checkpoints: a commit costs no flush, and a crash or power loss
-    // can lose the last commits but never leaves a torn store.
-    if (sqlite3_exec(
-            db,
-            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-            "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)",
-            nullptr, nullptr, nullptr) != SQLITE_OK) {
+  // A write-ahead log synced only at its checkpoints: a commit costs no flush, and a crash or power loss
+  // can lose the last commits but never leaves a torn store. A store being created is set up unsynced: it
+  // holds nothing yet, and a power loss that tears it only makes it unreadable, so it is started anew.
+  static std::optional<Failure> ReadAll(sqlite3* db, bool created,
+                                        std::map<std::string, Value, std::less<>>& values) {
+    const std::string setUp =
+        std::string(created ? "PRAGMA synchronous = OFF; " : "PRAGMA synchronous = NORMAL; ") +
+        "PRAGMA journal_mode = WAL; "
+        "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)";
+    if (sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        (created &&
+         sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)) {
       return FailureOf(db);
     }
     Statement rows(db, "SELECT key, kind, value FROM settings");
