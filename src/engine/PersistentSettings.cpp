@@ -95,7 +95,12 @@ class Store {
     return store;
   }
 
-  ~Store() { Close(); }
+  // At process exit the log is left for the next open to read instead of being checkpointed (which flushes
+  // it and the database): a closed log is as consistent as a checkpointed one. Close() still checkpoints.
+  ~Store() {
+    if (m_db != nullptr) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Close();
+  }
 
   void Close() {
     if (m_db != nullptr) sqlite3_close(m_db);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,18 +49,28 @@ TEST_F(PersistentSettingsTest, ValuesKeepTheirKind) {
   EXPECT_EQ(PersistentSettings::GetString("bytes"), std::string("a\0b", 3));
 }
 
-TEST_F(PersistentSettingsTest, AWrittenValueSurvivesAKilledProcess) {
-  PersistentSettings::Close();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    PersistentSettings::SetString("resVersion", "9.9.9.9");
-    ::raise(SIGKILL);  // no destructor, no close, no flush
+TEST_F(PersistentSettingsTest, AWrittenValueSurvivesAKilledOrEndedProcess) {
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "ended");
+    PersistentSettings::Close();
+    std::filesystem::remove_all(folder);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PersistentSettings::SetString("resVersion", "9.9.9.9");
+      PersistentSettings::SetInt("count", 2);
+      if (killed) ::raise(SIGKILL);  // no destructor, no close, no flush
+      std::exit(0);                  // the store's destructor closes it as the process ends
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(WIFSIGNALED(status), killed);
+    EXPECT_EQ(PersistentSettings::GetString("resVersion"), "9.9.9.9");
+    EXPECT_EQ(PersistentSettings::GetInt("count"), 2);
+    PersistentSettings::SetInt("count", 3);  // the next run writes on after what it found
+    PersistentSettings::Close();
+    EXPECT_EQ(PersistentSettings::GetInt("count"), 3);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(PersistentSettings::GetString("resVersion"), "9.9.9.9");
 }
 
 // Files of this process cannot grow past `bytes` while it lives: a full disk, as SQLite sees one.
