@@ -21,11 +21,17 @@ function(harl_subsystem name)
   endif()
   add_library(harl_${name} ${sources})
   # A script registration instantiates the binding templates by the thousand: grouped with others in a unity
-  # build, one compiler needs gigabytes, so each stays a compilation of its own.
+  # build, one compiler needs gigabytes, so each stays a compilation of its own. Under AddressSanitizer the
+  # undefined-behaviour checks would double the time spent on that generated glue; the binding's own tests
+  # instantiate the same templates with them, so the glue is checked for memory errors only.
   foreach(source IN LISTS sources)
     get_filename_component(file ${source} NAME)
     if(file MATCHES "^Register.*\\.cpp$")
       set_source_files_properties(${source} TARGET_DIRECTORY harl_${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      if(HARL_SANITIZE STREQUAL "address")
+        set_property(SOURCE ${source} TARGET_DIRECTORY harl_${name} APPEND PROPERTY COMPILE_OPTIONS
+                     -fno-sanitize=undefined)
+      endif()
     endif()
   endforeach()
   add_library(Harl::${name} ALIAS harl_${name})

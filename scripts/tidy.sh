@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # The static checks of .clang-tidy over the production sources (src/, tools/) of a configured build:
-# scripts/tidy.sh [build folder] (default build/release). The tests are left out: the optional-access
-# analysis cannot see through gtest's ASSERT macros, and their speed is not a product property.
+# scripts/tidy.sh [build folder]. By default it configures the `tidy` preset (nothing is built), whose compile
+# commands name every source on its own: the release build compiles them eight to a unit. The tests are left
+# out: the optional-access analysis cannot see through gtest's ASSERT macros, and their speed is not a product
+# property.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build/release}"
+if [ $# -eq 0 ]; then
+  cmake --preset tidy >/dev/null
+  build=build/tidy
+else
+  build="$1"
+fi
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json: configure first" >&2; exit 2; }
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
