@@ -143,7 +143,7 @@ bool Exchange(const std::set<std::string>& moved, const std::vector<std::string>
   }
   for (const std::string& name : stay) {
     fs::create_hard_link(external + name, staging + name, ec);
-    if (ec) return failed("cannot link " + external + name, ec);
+    if (ec) return failed(std::string("cannot link ").append(external).append(name), ec);
   }
   if (fs::exists(WithoutSlash(external), ec)) {
     fs::rename(WithoutSlash(external), old, ec);
