@@ -12,9 +12,11 @@ struct State {
   bool posted = false;  // under mutex
 };
 
+// Never destroyed: the HTTP thread and the workers may still post while the process's static objects are
+// being torn down after main returns.
 State& Shared() {
-  static State state;
-  return state;
+  static State* const state = new State;
+  return *state;
 }
 
 }  // namespace
