@@ -40,6 +40,7 @@
 #include "engine/assets/BackgroundWorker.h"
 #include "engine/assets/BundleFormat.h"
 #include "engine/assets/TextAsset.h"
+#include "support/Interleaved.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -314,14 +315,7 @@ void ReportResident(const char* self) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--resident") return MeasureResident(argv[2]);
-  // The cases take microseconds on a shared machine: interleaved repetitions, each case's fastest run
-  // counted. Defaults first, so that the command line overrides them.
-  std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
-                          const_cast<char*>("--benchmark_enable_random_interleaving=true")};
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!BenchSupport::InitializeInterleaved(argc, argv)) return 1;
   Bundle();
 
   TableBundle();

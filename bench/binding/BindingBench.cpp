@@ -19,6 +19,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "support/Interleaved.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -313,15 +314,7 @@ BENCHMARK(CallLuaBinding)->Name("CallLua/Binding");
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Defaults first, so that the command line overrides them.
-  std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
-                          const_cast<char*>("--benchmark_enable_random_interleaving=true")};
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  argc = count;
-  argv = args.data();
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!BenchSupport::InitializeInterleaved(argc, argv)) return 1;
   World world;
   g_world = &world;
   BenchSupport::RatioReporter reporter;

@@ -12,6 +12,7 @@
 
 #include "net/ByteBuffer.h"
 #include "net/ByteReader.h"
+#include "support/Interleaved.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -221,13 +222,7 @@ BENCHMARK(ReadBulkByteReader)->Name("ReadBulk64K/ByteReader")->Arg(16383);
 BENCHMARK(ReadBulkReference)->Name("ReadBulk64K/Reference")->Arg(16383);
 
 int main(int argc, char** argv) {
-  // Defaults first, so that the command line overrides them.
-  std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
-                          const_cast<char*>("--benchmark_enable_random_interleaving=true")};
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!BenchSupport::InitializeInterleaved(argc, argv)) return 1;
   BenchSupport::RatioReporter reporter;
   reporter.KeepFastest();
   for (const char* group : {"WriteMessage", "ReadMessage", "WriteBulk16K", "WriteBulk64K", "ReadBulk64K"})
